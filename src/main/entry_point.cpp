@@ -1,0 +1,32 @@
+#include "main/entry_point.h"
+
+#include <cstdio>
+#include <string>
+
+#include "main/app_settings.h"
+#include "shell/shell.h"
+
+namespace qelvo {
+
+namespace {
+
+int report_start_failure(const std::string& description) {
+  std::fprintf(stderr, "%s: %s\n", kStartFailureSentence, description.c_str());
+  std::fflush(stderr);
+  return kStartFailureStatus;
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv) {
+  shell::ShellBuilder builder = shell::ShellBuilder::with_defaults();
+
+  auto settings = build_app_settings();
+  if (!settings) return report_start_failure(settings.error());
+
+  const std::string error =
+      shell::run(std::move(builder), std::move(settings).value(), shell::make_platform(argc, argv));
+  return report_start_failure(error);
+}
+
+}  // namespace qelvo

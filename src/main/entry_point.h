@@ -1,0 +1,13 @@
+#pragma once
+
+namespace qelvo {
+
+// The fixed first half of the report a failed start writes to standard error.
+inline constexpr const char* kStartFailureSentence = "error while running the QelvoChat application";
+inline constexpr int kStartFailureStatus = 101;
+
+// Builds the settings and runs the shell. Returns only when start-up fails,
+// with the process's exit status; a normal end exits inside the event loop.
+int program_main(int argc, char** argv);
+
+}  // namespace qelvo

@@ -1,0 +1,23 @@
+// Where the web view keeps the profile: the per-user application data folder
+// joined with the application identifier.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "shell/errors.h"
+#include "support/result.h"
+
+namespace qelvo::shell {
+
+// None when the system did not tell us where per-user data lives; the engine
+// then uses its own default location.
+std::optional<std::filesystem::path> data_folder_for(
+    const std::optional<std::filesystem::path>& user_data_root, std::string_view identifier);
+
+// Creates the folder with any missing parents; an existing folder is fine.
+// Failure is an IoError carrying the system's text.
+Result<void, ShellError> ensure_folder(const std::filesystem::path& folder);
+
+}  // namespace qelvo::shell

@@ -1,0 +1,76 @@
+#include "shell/gtk/gtk_platform.h"
+
+#include <gtk/gtk.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "shell/gtk/gtk_window.h"
+#include "support/unicode/unicode.h"
+
+namespace qelvo::shell {
+
+std::unique_ptr<Platform> make_platform(int argc, char** argv) {
+  return std::make_unique<gtk::GtkPlatform>(argc, argv);
+}
+
+namespace gtk {
+
+namespace {
+
+gboolean run_posted_tasks(gpointer queue) {
+  static_cast<UiTaskQueue*>(queue)->run_pending();
+  return G_SOURCE_REMOVE;
+}
+
+bool on_main_thread() { return syscall(SYS_gettid) == getpid(); }
+
+}  // namespace
+
+GtkPlatform::GtkPlatform(int argc, char** argv)
+    : ui_queue_([this] {
+        // Default priority keeps posted tasks in line with the events that
+        // were queued before them.
+        g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_tasks, &ui_queue_, nullptr);
+      }) {
+  // Arguments are bytes on Linux; keep them as text without ever refusing.
+  for (int i = 0; i < argc; ++i) {
+    arguments_.push_back(unicode::utf32_to_utf8(unicode::utf8_to_utf32(argv[i])));
+  }
+}
+
+Result<void, std::string> GtkPlatform::create_event_loop() {
+  if (!on_main_thread()) {
+    return fail(std::string("the event loop must be created on the main thread"));
+  }
+  // GTK must not see our arguments: the program has no options, and GTK's
+  // own (--display, --gtk-debug) would change what it does.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return fail(std::string("failed to initialize GTK: no display available"));
+  }
+  return {};
+}
+
+std::optional<std::filesystem::path> GtkPlatform::user_data_root() const {
+  const char* dir = g_get_user_data_dir();
+  if (!dir || !*dir) return std::nullopt;
+  return std::filesystem::path(dir);
+}
+
+Result<std::unique_ptr<NativeWindow>, ShellError> GtkPlatform::create_window(
+    const WindowSpec& spec) {
+  return GtkNativeWindow::create(spec, ui_queue_);
+}
+
+int GtkPlatform::run() {
+  if (!quitting_) gtk_main();
+  return exit_code_;
+}
+
+void GtkPlatform::quit(int exit_code) {
+  exit_code_ = exit_code;
+  quitting_ = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+}  // namespace gtk
+}  // namespace qelvo::shell

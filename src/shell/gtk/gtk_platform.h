@@ -1,0 +1,30 @@
+// The Linux backend: GTK 3 windows with WebKitGTK web views.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/window_layer.h"
+
+namespace qelvo::shell::gtk {
+
+class GtkPlatform : public Platform {
+ public:
+  GtkPlatform(int argc, char** argv);
+
+  Result<void, std::string> create_event_loop() override;
+  std::vector<std::string> command_line() const override { return arguments_; }
+  std::optional<std::filesystem::path> user_data_root() const override;
+  Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& spec) override;
+  int run() override;
+  void quit(int exit_code) override;
+  UiTaskQueue& ui_queue() override { return ui_queue_; }
+
+ private:
+  std::vector<std::string> arguments_;
+  UiTaskQueue ui_queue_;
+  int exit_code_ = 0;
+  bool quitting_ = false;
+};
+
+}  // namespace qelvo::shell::gtk

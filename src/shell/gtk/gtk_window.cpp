@@ -1,0 +1,254 @@
+#include "shell/gtk/gtk_window.h"
+
+#include "shell/gtk/file_drop.h"
+#include "shell/gtk/web_view_factory.h"
+#include "shell/pixels.h"
+
+namespace qelvo::shell::gtk {
+
+namespace {
+
+GdkPixbuf* make_pixbuf(const RgbaIcon& icon) {
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+// The desktop's light or dark preference as GTK knows it.
+Theme system_theme() {
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean prefer_dark = FALSE;
+  gchar* theme_name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &theme_name, nullptr);
+  const bool dark_name = theme_name && g_str_has_suffix(theme_name, "-dark");
+  g_free(theme_name);
+  return prefer_dark || dark_name ? Theme::kDark : Theme::kLight;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(const WindowSpec& spec,
+                                                                          UiTaskQueue& ui_queue) {
+  std::unique_ptr<GtkNativeWindow> window(new GtkNativeWindow(spec, ui_queue));
+  if (!window->window_ || !window->web_view_) {
+    return fail(ShellError::from(WindowError{WindowErrorKind::kWindowFailed, {}}));
+  }
+  window->connect_signals();
+  webkit_web_view_load_uri(window->web_view_, spec.address.href().c_str());
+  if (spec.entry->visible) gtk_widget_show_all(window->window_);
+  gtk_widget_grab_focus(GTK_WIDGET(window->web_view_));
+  return std::unique_ptr<NativeWindow>(std::move(window));
+}
+
+GtkNativeWindow::GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue)
+    : entry_(*spec.entry), events_(spec.events), ui_queue_(ui_queue) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!window_) return;
+  // We own the window until destroy(); GTK's own reference goes at destroy.
+  g_object_ref_sink(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), entry_.title.c_str());
+  if (spec.icon) {
+    GdkPixbuf* icon = make_pixbuf(*spec.icon);
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  apply_entry_flags();
+
+  web_view_ = make_web_view(spec);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  theme_ = entry_.theme.value_or(system_theme());
+  last_scale_ = scale_factor();
+  if (entry_.file_drop_enabled) {
+    file_drop_ = std::make_unique<FileDropTarget>(
+        GTK_WIDGET(web_view_), [this](const FileDrag& drag) { raise(WindowChange{drag}); });
+  }
+}
+
+GtkNativeWindow::~GtkNativeWindow() {
+  *alive_ = false;
+  file_drop_.reset();
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    if (web_view_) {
+      g_signal_handlers_disconnect_by_data(web_view_, this);
+      g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(web_view_),
+                                           this);
+    }
+    g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
+    if (!destroyed_) gtk_widget_destroy(window_);
+    g_object_unref(window_);
+  }
+}
+
+void GtkNativeWindow::apply_entry_flags() {
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_default_size(window, static_cast<int>(entry_.width),
+                              static_cast<int>(entry_.height));
+  GdkGeometry hints{};
+  int hint_mask = 0;
+  if (entry_.min_width && entry_.min_height) {
+    hints.min_width = static_cast<int>(*entry_.min_width);
+    hints.min_height = static_cast<int>(*entry_.min_height);
+    hint_mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (entry_.max_width && entry_.max_height) {
+    hints.max_width = static_cast<int>(*entry_.max_width);
+    hints.max_height = static_cast<int>(*entry_.max_height);
+    hint_mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (hint_mask) {
+    gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(hint_mask));
+  }
+  gtk_window_set_resizable(window, entry_.resizable);
+  gtk_window_set_decorated(window, entry_.decorations);
+  gtk_window_set_deletable(window, entry_.closable);
+  gtk_window_set_keep_above(window, entry_.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, entry_.skip_taskbar);
+  if (entry_.x && entry_.y) {
+    gtk_window_move(window, static_cast<int>(*entry_.x), static_cast<int>(*entry_.y));
+  } else if (entry_.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+  if (entry_.maximized) gtk_window_maximize(window);
+  if (entry_.fullscreen) gtk_window_fullscreen(window);
+  if (entry_.theme) {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 *entry_.theme == Theme::kDark, nullptr);
+  }
+}
+
+void GtkNativeWindow::connect_signals() {
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
+  g_signal_connect(web_view_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(web_view_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
+  const std::string message_signal = std::string("script-message-received::") + kMessageChannel;
+  g_signal_connect(webkit_web_view_get_user_content_manager(web_view_), message_signal.c_str(),
+                   G_CALLBACK(on_script_message), this);
+  GtkSettings* settings = gtk_settings_get_default();
+  g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme",
+                   G_CALLBACK(on_theme_setting), this);
+  g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(on_theme_setting), this);
+}
+
+double GtkNativeWindow::scale_factor() const {
+  return window_ ? gtk_widget_get_scale_factor(window_) : 1.0;
+}
+
+PhysicalSize GtkNativeWindow::client_size() const {
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  const double scale = scale_factor();
+  return {to_physical_length(width, scale), to_physical_length(height, scale)};
+}
+
+void GtkNativeWindow::raise(const WindowChange& change) {
+  if (events_) events_->on_change(change);
+}
+
+void GtkNativeWindow::evaluate_script(const std::string& script) {
+  if (!web_view_) return;
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+std::string GtkNativeWindow::current_url() const {
+  const gchar* uri = web_view_ ? webkit_web_view_get_uri(web_view_) : nullptr;
+  return uri ? uri : "";
+}
+
+void GtkNativeWindow::destroy() {
+  if (window_ && !destroyed_) gtk_widget_destroy(window_);
+}
+
+gboolean GtkNativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  // The shell decides: it destroys the window unless a listener objects.
+  static_cast<GtkNativeWindow*>(self)->raise(CloseAsked{});
+  return TRUE;
+}
+
+void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  self->destroyed_ = true;
+  self->file_drop_.reset();
+  self->web_view_ = nullptr;
+  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), self);
+  self->raise(WindowGone{});
+}
+
+gboolean GtkNativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  const double scale = self->scale_factor();
+  const PhysicalSize size = self->client_size();
+  if (self->last_size_ != size) {
+    self->last_size_ = size;
+    self->raise(SizeChanged{size});
+  }
+  const PhysicalPosition position{to_physical_coordinate(event->x, scale),
+                                  to_physical_coordinate(event->y, scale)};
+  if (self->last_position_ != position) {
+    self->last_position_ = position;
+    self->raise(PositionChanged{position});
+  }
+  return FALSE;
+}
+
+void GtkNativeWindow::on_scale_factor(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  const double scale = self->scale_factor();
+  if (scale == self->last_scale_) return;
+  self->last_scale_ = scale;
+  self->raise(ScaleChanged{scale, self->client_size()});
+}
+
+gboolean GtkNativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  // Raised after the event being handled, like every focus report.
+  self->ui_queue_.post([self, alive = self->alive_] {
+    if (*alive) self->raise(FocusChanged{true});
+  });
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  self->ui_queue_.post([self, alive = self->alive_] {
+    if (*alive) self->raise(FocusChanged{false});
+  });
+  return FALSE;
+}
+
+void GtkNativeWindow::on_page_close(WebKitWebView*, gpointer data) {
+  // window.close() from the page: no close request, the window just goes.
+  static_cast<GtkNativeWindow*>(data)->destroy();
+}
+
+void GtkNativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                        gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;  // only text messages are bridge messages
+  gchar* text = jsc_value_to_string(value);
+  std::string message(text);
+  g_free(text);
+  if (self->events_) self->events_->on_page_message(std::move(message));
+}
+
+void GtkNativeWindow::on_theme_setting(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (self->entry_.theme) return;  // a forced theme never follows the system
+  const Theme theme = system_theme();
+  if (theme == self->theme_) return;
+  self->theme_ = theme;
+  self->raise(ThemeSwitched{theme});
+}
+
+}  // namespace qelvo::shell::gtk

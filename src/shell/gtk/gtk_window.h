@@ -1,0 +1,60 @@
+// One GTK top-level window whose whole client area is a WebKitGTK web view.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+
+#include "shell/window_layer.h"
+
+namespace qelvo::shell::gtk {
+
+class FileDropTarget;
+
+class GtkNativeWindow : public NativeWindow {
+ public:
+  static Result<std::unique_ptr<NativeWindow>, ShellError> create(const WindowSpec& spec,
+                                                                  UiTaskQueue& ui_queue);
+  ~GtkNativeWindow() override;
+
+  void evaluate_script(const std::string& script) override;
+  std::string current_url() const override;
+  void destroy() override;
+
+ private:
+  GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue);
+
+  void connect_signals();
+  void apply_entry_flags();
+  double scale_factor() const;
+  PhysicalSize client_size() const;
+  void raise(const WindowChange& change);
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static void on_scale_factor(GObject*, GParamSpec*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_page_close(WebKitWebView*, gpointer self);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
+  static void on_theme_setting(GObject*, GParamSpec*, gpointer self);
+
+  const WindowEntry entry_;
+  WindowEvents* events_;
+  UiTaskQueue& ui_queue_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;
+  std::unique_ptr<FileDropTarget> file_drop_;
+  std::optional<PhysicalSize> last_size_;
+  std::optional<PhysicalPosition> last_position_;
+  double last_scale_ = 1.0;
+  bool destroyed_ = false;
+  Theme theme_ = Theme::kLight;
+  // Posted tasks outlive us; they check this before touching the window.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qelvo::shell::gtk

@@ -1,0 +1,88 @@
+#include "shell/gtk/web_view_factory.h"
+
+#include <string>
+#include <vector>
+
+namespace qelvo::shell::gtk {
+
+namespace {
+
+// "en_US.UTF-8" → "en-US"; the C locale names say nothing about the user.
+std::vector<std::string> preferred_languages() {
+  std::vector<std::string> languages;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) {
+    std::string tag(*name);
+    if (tag == "C" || tag == "POSIX" || tag.find_first_of(".@") != std::string::npos) continue;
+    for (char& c : tag) {
+      if (c == '_') c = '-';
+    }
+    languages.push_back(tag);
+  }
+  return languages;
+}
+
+WebKitWebContext* make_context(const WindowSpec& spec) {
+  WebKitWebsiteDataManager* data_manager = nullptr;
+  if (spec.data_folder) {
+    const std::string folder = spec.data_folder->string();
+    const std::string cache = (*spec.data_folder / "cache").string();
+    data_manager = webkit_website_data_manager_new("base-data-directory", folder.c_str(),
+                                                   "base-cache-directory", cache.c_str(), nullptr);
+  } else {
+    data_manager = webkit_website_data_manager_new(nullptr);
+  }
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+
+  if (spec.data_folder) {
+    const std::string cookies = (*spec.data_folder / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(data_manager), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+  g_object_unref(data_manager);
+
+  const auto languages = preferred_languages();
+  if (!languages.empty()) {
+    std::vector<const gchar*> list;
+    for (const auto& language : languages) list.push_back(language.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, list.data());
+  }
+  return context;
+}
+
+void apply_fixed_settings(WebKitWebView* web_view, const WindowEntry& entry) {
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  // Page-set text stays on the page; there is no status bar to show it in.
+  if (entry.user_agent) webkit_settings_set_user_agent(settings, entry.user_agent->c_str());
+  if (entry.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(web_view, &clear);
+  }
+}
+
+}  // namespace
+
+WebKitWebView* make_web_view(const WindowSpec& spec) {
+  WebKitWebContext* context = make_context(spec);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const auto& source : spec.page_scripts) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler(content, kMessageChannel);
+
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  g_object_unref(context);
+  apply_fixed_settings(web_view, *spec.entry);
+  return web_view;
+}
+
+}  // namespace qelvo::shell::gtk

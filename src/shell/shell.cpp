@@ -1,0 +1,132 @@
+#include "shell/shell.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "shell/address.h"
+#include "shell/data_folder.h"
+#include "shell/label.h"
+
+namespace qelvo::shell {
+
+Shell::Shell(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform)
+    : builder_(std::move(builder)),
+      settings_(std::move(settings)),
+      platform_(std::move(platform)),
+      tasks_(std::make_unique<TaskPool>()) {}
+
+Shell::~Shell() {
+  // Windows go before the platform that made them.
+  windows_.clear();
+}
+
+Result<void, std::string> Shell::start() {
+  const ShellConfig& config = settings_->config;
+
+  const std::vector<WindowEntry> pending = config.windows;
+
+  if (auto loop = platform_->create_event_loop(); !loop) return fail(loop.take_error());
+  ui_thread_ = std::this_thread::get_id();
+
+  // Captured and kept; the program has no command-line options.
+  arguments_ = platform_->command_line();
+
+  // Only the plain-list form with literal paths is supported.
+  std::vector<std::filesystem::path> allowed;
+  if (const auto* patterns = std::get_if<FileScopePatterns>(&config.allowlist.file_scope)) {
+    allowed.assign(patterns->allow.begin(), patterns->allow.end());
+  } else {
+    return fail(std::string("the file scope supports only a plain list of paths"));
+  }
+  file_scope_ = std::make_unique<FileScope>(std::move(allowed));
+
+  if (const auto* fixed = std::get_if<FixedRuntime>(&config.bundle.webview_runtime)) {
+    platform_->use_fixed_runtime(fixed->path);
+  }
+
+  std::vector<std::string> labels;
+  labels.reserve(pending.size());
+  for (const auto& entry : pending) labels.push_back(entry.label);
+  for (const auto& entry : pending) {
+    if (auto created = create_window(entry, labels); !created) return fail(created.error().text());
+  }
+
+  return builder_.setup();
+}
+
+int Shell::run_event_loop() {
+  const int code = platform_->run();
+  platform_->ui_queue().close();
+  return code;
+}
+
+Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
+                                              const std::vector<std::string>& labels) {
+  if (!is_valid_label(entry.label)) {
+    return fail(ShellError::from(WindowError{WindowErrorKind::kBadLabel, {}}));
+  }
+  if (find_window(entry.label)) {
+    return fail(ShellError{ShellErrorKind::kDuplicateLabel, entry.label, {}, {}});
+  }
+
+  const ShellConfig& config = settings_->config;
+  const bool local_over_http = config.security.local_content_over_http;
+  auto address = window_address(entry.url, settings_->content_source(), local_over_http);
+  if (!address) return fail(address.take_error());
+
+  const auto data_folder = data_folder_for(platform_->user_data_root(), config.bundle.identifier);
+  if (data_folder) {
+    if (auto made = ensure_folder(*data_folder); !made) return fail(made.take_error());
+  }
+
+  auto window = std::make_shared<Window>(*this, entry.label);
+  const WindowSpec spec{
+      .entry = &entry,
+      .address = std::move(address).value(),
+      .data_folder = data_folder,
+      .icon = settings_->default_window_icon ? &*settings_->default_window_icon : nullptr,
+      .page_scripts = builder_.page_scripts(*window, labels),
+      .events = window.get(),
+  };
+
+  auto native = platform_->create_window(spec);
+  if (!native) return fail(native.take_error());
+  window->native_ = std::move(native).value();
+  windows_.push_back(std::move(window));
+  return {};
+}
+
+std::shared_ptr<Window> Shell::find_window(std::string_view label) const {
+  for (const auto& window : windows_) {
+    if (window->label() == label && window->is_open()) return window;
+  }
+  return nullptr;
+}
+
+void Shell::window_gone(Window& window) {
+  auto found = std::find_if(windows_.begin(), windows_.end(),
+                            [&](const auto& entry) { return entry.get() == &window; });
+  if (found == windows_.end()) return;
+  std::shared_ptr<Window> leaving = std::move(*found);
+  windows_.erase(found);
+  // We are inside the native window's own destroy notification: release it
+  // once that has returned.
+  std::shared_ptr<NativeWindow> native(std::move(leaving->native_));
+  post([native, leaving] {});
+  if (windows_.empty()) platform_->quit(0);
+}
+
+void Shell::page_message(Window& window, std::string text) {
+  builder_.on_page_message(window, std::move(text));
+}
+
+std::string run(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform) {
+  Shell shell(std::move(builder), std::move(settings), std::move(platform));
+  if (auto started = shell.start(); !started) return started.take_error();
+  const int code = shell.run_event_loop();
+  // The loop has ended with the last window: the process ends here, without
+  // returning to the entry point.
+  std::exit(code);
+}
+
+}  // namespace qelvo::shell

@@ -1,0 +1,81 @@
+// The running program: settings, the platform backend, the window table and
+// the start-up sequence.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/app_settings.h"
+#include "shell/file_scope.h"
+#include "shell/window.h"
+#include "shell/window_layer.h"
+#include "support/threading/task_pool.h"
+
+namespace qelvo::shell {
+
+// The parts of the shell that the entry point may replace before it runs.
+struct ShellBuilder {
+  // Runs once every window exists, before the event loop.
+  std::function<Result<void, std::string>()> setup = [] { return Result<void, std::string>(); };
+  // Hears the page-load notice of every document.
+  std::function<void(Window&, const std::string& url)> on_page_load = [](Window&,
+                                                                         const std::string&) {};
+  // Receives every page message; the page bridge installs itself here.
+  std::function<void(Window&, std::string text)> on_page_message = [](Window&, std::string) {};
+  // Scripts every document receives before its own.
+  std::function<std::vector<std::string>(const Window&, const std::vector<std::string>& labels)>
+      page_scripts = [](const Window&, const std::vector<std::string>&) {
+        return std::vector<std::string>{};
+      };
+
+  static ShellBuilder with_defaults() { return {}; }
+};
+
+class Shell {
+ public:
+  Shell(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform);
+  ~Shell();
+
+  // Start-up: every step up to the event loop. An error stops the rest.
+  Result<void, std::string> start();
+  // Runs the event loop; returns its exit code.
+  int run_event_loop();
+
+  const SharedSettings& settings() const { return settings_; }
+  const std::vector<std::string>& arguments() const { return arguments_; }
+  FileScope& file_scope() { return *file_scope_; }
+  TaskPool& tasks() { return *tasks_; }
+
+  // UI thread only.
+  std::shared_ptr<Window> find_window(std::string_view label) const;
+
+  bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+  // False when the event loop has ended and nothing will run the task.
+  bool post(UiTaskQueue::Task task) { return platform_->ui_queue().post(std::move(task)); }
+
+ private:
+  friend class Window;
+
+  Result<void, ShellError> create_window(const WindowEntry& entry,
+                                         const std::vector<std::string>& labels);
+  void window_gone(Window& window);
+  void page_message(Window& window, std::string text);
+
+  ShellBuilder builder_;
+  SharedSettings settings_;
+  std::unique_ptr<Platform> platform_;
+  std::thread::id ui_thread_ = std::this_thread::get_id();
+  std::vector<std::string> arguments_;
+  std::unique_ptr<FileScope> file_scope_;
+  std::unique_ptr<TaskPool> tasks_;
+  std::vector<std::shared_ptr<Window>> windows_;
+};
+
+// The entry point's call: start, run, and exit the process with the loop's
+// code. Returns only when start-up fails, with the error's description.
+std::string run(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform);
+
+}  // namespace qelvo::shell

@@ -1,0 +1,41 @@
+// Starts a program with a chosen environment and collects its exit status and
+// standard error.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelvo::testing {
+
+class ChildProcess {
+ public:
+  // `environment` replaces the inherited one entirely.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const std::map<std::string, std::string>& environment);
+  ~ChildProcess();  // kills a child that is still running
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The exit status, or none when it did not end in time (or died of a
+  // signal, reported as 128 + signal).
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  bool running();
+  std::string standard_error() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string stderr_path_;
+};
+
+// The environment a test program starts from: just enough to run.
+std::map<std::string, std::string> minimal_environment();
+
+}  // namespace qelvo::testing
