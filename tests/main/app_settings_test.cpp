@@ -1,0 +1,104 @@
+#include "main/app_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "icons/window_icon.h"
+#include "support/unicode/unicode.h"
+
+namespace qelvo {
+namespace {
+
+class AppSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto built = build_app_settings();
+    ASSERT_TRUE(built) << built.error();
+    settings_ = std::move(built).value();
+  }
+  SharedSettings settings_;
+};
+
+TEST_F(AppSettingsTest, AppInfoAndPackageTextsComeFromOneSource) {
+  const AppInfo& info = settings_->app_info;
+  EXPECT_EQ(info.name, "QelvoChat Win7");
+  EXPECT_EQ(to_string(info.version), "1.0.1");
+  EXPECT_EQ(info.version.major, 1u);
+  EXPECT_EQ(info.version.minor, 0u);
+  EXPECT_EQ(info.version.patch, 1u);
+  EXPECT_TRUE(info.version.pre_release.empty());
+  EXPECT_TRUE(info.version.build.empty());
+  EXPECT_EQ(info.authors, "you");
+  EXPECT_EQ(info.description, "QELVO人工智能聊天绘画机器人 - 终身学习者的超级生产力工具！");
+  EXPECT_EQ(info.description.size(), 83u);
+  EXPECT_EQ(unicode::utf8_to_utf32(info.description).size(), 33u);
+  EXPECT_EQ(settings_->config.package.product_name, info.name);
+  EXPECT_EQ(settings_->config.package.version, to_string(info.version));
+}
+
+TEST_F(AppSettingsTest, BothContentSourcesAreTheServiceUrl) {
+  const auto& build = settings_->config.build;
+  ASSERT_TRUE(std::holds_alternative<url::Url>(build.content_url));
+  EXPECT_EQ(std::get<url::Url>(build.content_url).href(), "https://chat.qelvo.com/");
+  ASSERT_TRUE(std::holds_alternative<url::Url>(build.dev_url));
+  EXPECT_EQ(std::get<url::Url>(build.dev_url).href(), "https://chat.qelvo.com/");
+  EXPECT_FALSE(build.inject_global_api);
+}
+
+TEST_F(AppSettingsTest, TheOneWindowEntryIsMain) {
+  ASSERT_EQ(settings_->config.windows.size(), 1u);
+  const shell::WindowEntry& entry = settings_->config.windows.front();
+  EXPECT_EQ(entry.label, "main");
+  ASSERT_TRUE(std::holds_alternative<shell::RelativePath>(entry.url));
+  EXPECT_EQ(std::get<shell::RelativePath>(entry.url).path, "index.html");
+  EXPECT_EQ(entry.title, "QelvoChat");
+  EXPECT_EQ(entry.width, 1280.0);
+  EXPECT_EQ(entry.height, 800.0);
+  EXPECT_FALSE(entry.x || entry.y || entry.min_width || entry.min_height || entry.max_width ||
+               entry.max_height);
+  EXPECT_TRUE(entry.resizable && entry.minimizable && entry.maximizable && entry.closable &&
+              entry.visible && entry.decorations && entry.file_drop_enabled);
+  EXPECT_FALSE(entry.center || entry.fullscreen || entry.maximized || entry.transparent ||
+               entry.always_on_top || entry.content_protected || entry.skip_taskbar);
+  EXPECT_FALSE(entry.theme || entry.user_agent || entry.additional_browser_args);
+}
+
+TEST_F(AppSettingsTest, BundleSecurityAndAllowlistGroups) {
+  const ShellConfig& config = settings_->config;
+  EXPECT_EQ(config.bundle.identifier, "com.ai-qelvo-chat.dev");
+  EXPECT_EQ(config.bundle.icons, std::vector<std::string>{"icons/QelvoChat.ico"});
+  EXPECT_FALSE(std::holds_alternative<FixedRuntime>(config.bundle.webview_runtime));
+  EXPECT_FALSE(config.security.content_security_policy);
+  EXPECT_FALSE(config.security.dev_content_security_policy);
+  EXPECT_EQ(config.security.keep_asset_csp, KeepAssetCsp(false));
+  EXPECT_TRUE(config.security.remote_ipc_access.empty());
+  EXPECT_FALSE(config.security.freeze_object_prototype);
+  EXPECT_FALSE(config.security.local_content_over_http);
+  ASSERT_TRUE(std::holds_alternative<FileScopePatterns>(config.allowlist.file_scope));
+  EXPECT_TRUE(std::get<FileScopePatterns>(config.allowlist.file_scope).allow.empty());
+  EXPECT_EQ(config.pattern, BridgePattern::kBrownfield);
+  EXPECT_TRUE(settings_->assets.empty());
+  EXPECT_FALSE(settings_->app_icon);
+  EXPECT_FALSE(settings_->tray_icon);
+}
+
+TEST_F(AppSettingsTest, OpenPatternIsCompiledOnce) {
+  ASSERT_TRUE(settings_->open_scope.open_pattern);
+  EXPECT_EQ(settings_->open_scope.open_pattern->pattern(),
+            R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
+  EXPECT_TRUE(settings_->open_scope.commands.empty());
+}
+
+TEST_F(AppSettingsTest, DefaultWindowIconIsACopyOfTheEmbeddedPixels) {
+  ASSERT_TRUE(settings_->default_window_icon);
+  const shell::RgbaIcon& icon = *settings_->default_window_icon;
+  EXPECT_EQ(icon.width, 500u);
+  EXPECT_EQ(icon.height, 500u);
+  ASSERT_EQ(icon.rgba.size(), 1'000'000u);
+  const auto embedded = icon::default_window_icon_rgba();
+  EXPECT_TRUE(std::equal(icon.rgba.begin(), icon.rgba.end(), embedded.begin(), embedded.end()));
+}
+
+}  // namespace
+}  // namespace qelvo
