@@ -27,8 +27,8 @@ shell::WindowEntry main_window_entry() {
 
 shell::RgbaIcon default_window_icon() {
   const auto pixels = icon::default_window_icon_rgba();
-  return shell::RgbaIcon{std::vector<uint8_t>(pixels.begin(), pixels.end()),
-                         icon::kWindowIconWidth, icon::kWindowIconHeight};
+  return shell::RgbaIcon{std::vector<uint8_t>(pixels.begin(), pixels.end()), icon::kWindowIconWidth,
+                         icon::kWindowIconHeight};
 }
 
 }  // namespace
@@ -42,7 +42,8 @@ Result<SharedSettings, std::string> build_app_settings() {
   auto version = parse_semver(identity::kVersion);
   if (!version) return fail("the version does not parse: " + version.error().message);
   auto open_pattern = Regex::compile(kOpenPattern);
-  if (!open_pattern) return fail("the open pattern does not compile: " + open_pattern.error().message);
+  if (!open_pattern)
+    return fail("the open pattern does not compile: " + open_pattern.error().message);
 
   auto settings = std::make_shared<AppSettings>();
   ShellConfig& config = settings->config;

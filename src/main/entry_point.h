@@ -3,7 +3,8 @@
 namespace qelvo {
 
 // The fixed first half of the report a failed start writes to standard error.
-inline constexpr const char* kStartFailureSentence = "error while running the QelvoChat application";
+inline constexpr const char* kStartFailureSentence =
+    "error while running the QelvoChat application";
 inline constexpr int kStartFailureStatus = 101;
 
 // Builds the settings and runs the shell. Returns only when start-up fails,

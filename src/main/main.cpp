@@ -1,3 +1,5 @@
 #include "main/entry_point.h"
 
-int main(int argc, char** argv) { return qelvo::program_main(argc, argv); }
+int main(int argc, char** argv) {
+  return qelvo::program_main(argc, argv);
+}

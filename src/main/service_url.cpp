@@ -6,6 +6,8 @@
 
 namespace qelvo {
 
-const char* service_url_text() { return QELVO_SERVICE_URL; }
+const char* service_url_text() {
+  return QELVO_SERVICE_URL;
+}
 
 }  // namespace qelvo

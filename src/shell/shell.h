@@ -27,9 +27,8 @@ struct ShellBuilder {
   std::function<void(Window&, std::string text)> on_page_message = [](Window&, std::string) {};
   // Scripts every document receives before its own.
   std::function<std::vector<std::string>(const Window&, const std::vector<std::string>& labels)>
-      page_scripts = [](const Window&, const std::vector<std::string>&) {
-        return std::vector<std::string>{};
-      };
+      page_scripts =
+          [](const Window&, const std::vector<std::string>&) { return std::vector<std::string>{}; };
 
   static ShellBuilder with_defaults() { return {}; }
 };

@@ -35,6 +35,8 @@ void Window::on_change(const WindowChange& change) {
   }
 }
 
-void Window::on_page_message(std::string text) { shell_.page_message(*this, std::move(text)); }
+void Window::on_page_message(std::string text) {
+  shell_.page_message(*this, std::move(text));
+}
 
 }  // namespace qelvo::shell

@@ -9,7 +9,9 @@ namespace qelvo::shell {
 
 enum class Theme { kLight, kDark };
 
-inline const char* theme_name(Theme theme) { return theme == Theme::kDark ? "dark" : "light"; }
+inline const char* theme_name(Theme theme) {
+  return theme == Theme::kDark ? "dark" : "light";
+}
 
 // A window address: an absolute URL text, or a path relative to the content
 // source.

@@ -158,35 +158,31 @@ struct StartFailure {
   const char* description;
 };
 
-class StartFailureTest : public ProgramTest,
-                         public ::testing::WithParamInterface<StartFailure> {};
+class StartFailureTest : public ProgramTest, public ::testing::WithParamInterface<StartFailure> {};
 
 TEST_P(StartFailureTest, EndsWith101AndOneReportAndNoWindow) {
   auto env = environment();
   GetParam().break_environment(env, home_);
   auto& program = start(env);
   EXPECT_EQ(program.wait(30s), 101);
-  EXPECT_EQ(program.standard_error(),
-            std::string(kReportSentence) + GetParam().description + "\n");
+  EXPECT_EQ(program.standard_error(), std::string(kReportSentence) + GetParam().description + "\n");
   EXPECT_EQ(display_.mapped_window_count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StartFailureTest,
-    ::testing::Values(
-        StartFailure{"NoDisplay",
-                     [](std::map<std::string, std::string>& env, const std::filesystem::path&) {
-                       env.erase("DISPLAY");
-                     },
-                     "failed to initialize GTK: no display available"},
-        StartFailure{"DataFolderCannotBeCreated",
-                     [](std::map<std::string, std::string>& env,
-                        const std::filesystem::path& home) {
-                       // A file where the data folder's parent should be.
-                       std::ofstream(home / "not-a-folder") << "x";
-                       env["XDG_DATA_HOME"] = (home / "not-a-folder").string();
-                     },
-                     "Not a directory"}),
+    ::testing::Values(StartFailure{"NoDisplay",
+                                   [](std::map<std::string, std::string>& env,
+                                      const std::filesystem::path&) { env.erase("DISPLAY"); },
+                                   "failed to initialize GTK: no display available"},
+                      StartFailure{"DataFolderCannotBeCreated",
+                                   [](std::map<std::string, std::string>& env,
+                                      const std::filesystem::path& home) {
+                                     // A file where the data folder's parent should be.
+                                     std::ofstream(home / "not-a-folder") << "x";
+                                     env["XDG_DATA_HOME"] = (home / "not-a-folder").string();
+                                   },
+                                   "Not a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,9 @@
 namespace qelvo::shell {
 namespace {
 
-ContentSource service(const char* text) { return url::parse(text).value(); }
+ContentSource service(const char* text) {
+  return url::parse(text).value();
+}
 
 struct AddressCase {
   const char* name;
@@ -44,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RelativePath{"../other.html?x#y"}, "https://h.test/other.html?x#y", false},
         AddressCase{"AbsoluteUrlUnchanged", service("https://h.test/"), false,
                     AbsoluteUrl{"http://127.0.0.1:8080/x"}, "http://127.0.0.1:8080/x", false},
-        AddressCase{"LocalContentOverHttps", LocalContent{"dist"}, false,
-                    RelativePath{"page.html"}, "https://qelvo.localhost/page.html", false},
-        AddressCase{"LocalContentOverHttp", LocalContent{"dist"}, true,
-                    RelativePath{"index.html"}, "http://qelvo.localhost/", false},
+        AddressCase{"LocalContentOverHttps", LocalContent{"dist"}, false, RelativePath{"page.html"},
+                    "https://qelvo.localhost/page.html", false},
+        AddressCase{"LocalContentOverHttp", LocalContent{"dist"}, true, RelativePath{"index.html"},
+                    "http://qelvo.localhost/", false},
         AddressCase{"AbsoluteDataUrlRefused", service("https://h.test/"), false,
                     AbsoluteUrl{"data:text/html,<p>hi"}, kDataRefusal, true},
         AddressCase{"RelativeDataUrlRefused", service("https://h.test/"), false,

@@ -4,7 +4,9 @@ namespace qelvo::shell::gtk {
 
 namespace {
 
-GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
+GdkAtom uri_list_atom() {
+  return gdk_atom_intern_static_string("text/uri-list");
+}
 
 bool offers_files(GdkDragContext* context) {
   for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
@@ -82,8 +84,8 @@ gboolean FileDropTarget::finish_leave(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean FileDropTarget::on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint,
-                                 guint time, gpointer data) {
+gboolean FileDropTarget::on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+                                 gpointer data) {
   auto* self = static_cast<FileDropTarget*>(data);
   g_signal_stop_emission_by_name(widget, "drag-drop");
   self->dropping_ = true;

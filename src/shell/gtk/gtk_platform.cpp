@@ -22,7 +22,9 @@ gboolean run_posted_tasks(gpointer queue) {
   return G_SOURCE_REMOVE;
 }
 
-bool on_main_thread() { return syscall(SYS_gettid) == getpid(); }
+bool on_main_thread() {
+  return syscall(SYS_gettid) == getpid();
+}
 
 }  // namespace
 

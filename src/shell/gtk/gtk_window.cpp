@@ -155,9 +155,8 @@ void GtkNativeWindow::raise(const WindowChange& change) {
 
 void GtkNativeWindow::evaluate_script(const std::string& script) {
   if (!web_view_) return;
-  webkit_web_view_evaluate_javascript(web_view_, script.c_str(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string GtkNativeWindow::current_url() const {

@@ -6,7 +6,9 @@
 
 namespace qelvo::unicode {
 
-bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+bool is_alphabetic(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
 
 bool is_numeric(char32_t c) {
   const int8_t type = u_charType(static_cast<UChar32>(c));
@@ -35,10 +37,10 @@ std::string to_lower(std::string_view utf8) {
   std::u16string lowered(source.size() + 8, u'\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = u_strToLower(
-        reinterpret_cast<UChar*>(lowered.data()), static_cast<int32_t>(lowered.size()),
-        reinterpret_cast<const UChar*>(source.data()), static_cast<int32_t>(source.size()), "",
-        &status);
+    const int32_t length =
+        u_strToLower(reinterpret_cast<UChar*>(lowered.data()), static_cast<int32_t>(lowered.size()),
+                     reinterpret_cast<const UChar*>(source.data()),
+                     static_cast<int32_t>(source.size()), "", &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       lowered.assign(static_cast<size_t>(length), u'\0');
       continue;

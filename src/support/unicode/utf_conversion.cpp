@@ -5,7 +5,9 @@ namespace qelvo::unicode {
 
 namespace {
 
-bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_surrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
 
 // Decodes one code point at `i`, advancing past it. Follows the "maximal
 // subpart" practice: a broken sequence yields one U+FFFD for the longest

@@ -67,7 +67,9 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
   return status_;
 }
 
-bool ChildProcess::running() { return !wait(std::chrono::milliseconds(0)); }
+bool ChildProcess::running() {
+  return !wait(std::chrono::milliseconds(0));
+}
 
 std::string ChildProcess::standard_error() const {
   std::ifstream in(stderr_path_);

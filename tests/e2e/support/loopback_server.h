@@ -18,7 +18,7 @@ namespace qelvo::testing {
 
 struct HttpRequest {
   std::string method;
-  std::string target;  // path and query as sent
+  std::string target;                          // path and query as sent
   std::map<std::string, std::string> headers;  // names lower-cased
 
   std::string path() const { return target.substr(0, target.find('?')); }

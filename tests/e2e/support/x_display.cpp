@@ -60,7 +60,7 @@ std::optional<std::string> VirtualDisplay::title_of(unsigned long window) {
 }
 
 std::optional<WindowGeometry> VirtualDisplay::wait_for_window(const std::string& title,
-                                                             std::chrono::seconds timeout) {
+                                                              std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     Window root_return = 0, parent = 0;
