@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "support/json/text.h"
+#include "support/unicode/unicode.h"
 
 namespace qelvo::json {
 namespace {
@@ -327,7 +328,7 @@ class Parser {
     if (!hex4(unit)) return false;
     if (unit >= 0xDC00 && unit <= 0xDFFF) return fail_here(kLoneLeadingSurrogate);
     if (unit < 0xD800 || unit > 0xDBFF) {
-      detail::append_utf8(out, unit);
+      unicode::append_utf8(out, unit);
       return true;
     }
     for (const char expected : {'\\', 'u'}) {
@@ -337,7 +338,7 @@ class Parser {
     char32_t trail = 0;
     if (!hex4(trail)) return false;
     if (trail < 0xDC00 || trail > 0xDFFF) return fail_here(kLoneLeadingSurrogate);
-    detail::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00));
+    unicode::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00));
     return true;
   }
 

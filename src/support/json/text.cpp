@@ -1,5 +1,7 @@
 #include "support/json/text.h"
 
+#include "support/unicode/unicode.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -88,24 +90,6 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void append_string_literal(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t at = 0; at < text.size();) {
@@ -147,7 +131,7 @@ void append_string_literal(std::string& out, std::string_view text) {
     }
     const Utf8Step step = decode_utf8(text, at);
     if (!step.valid) {
-      append_utf8(out, 0xFFFD);
+      unicode::append_utf8(out, 0xFFFD);
     } else if (step.code_point == 0x2028 || step.code_point == 0x2029) {
       // Valid JSON either way, but older script engines end a string literal
       // at a raw line or paragraph separator, and these literals get pasted
@@ -251,7 +235,7 @@ std::string debug_quote(std::string_view text) {
         } else if (step.valid) {
           out.append(text.substr(at, step.length));
         } else {
-          append_utf8(out, c);
+          unicode::append_utf8(out, c);
         }
     }
     at += step.length;

@@ -20,8 +20,6 @@ Utf8Step decode_utf8(std::string_view text, std::size_t at);
 
 bool is_valid_utf8(std::string_view text);
 
-void append_utf8(std::string& out, char32_t code_point);
-
 // A JSON string literal (quotes included). Ill-formed UTF-8 becomes U+FFFD, so
 // the result is always valid UTF-8.
 void append_string_literal(std::string& out, std::string_view text);
