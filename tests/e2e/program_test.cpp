@@ -117,6 +117,20 @@ TEST_F(ProgramTest, CloseRequestClosesTheWindowAndEndsWithZero) {
   EXPECT_EQ(display_.mapped_window_count(), 0);
 }
 
+TEST_F(ProgramTest, PageClosingItsWindowEndsTheProgramWithZero) {
+  server_.reset();
+  server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [](const HttpRequest& request) {
+    if (request.path() == "/") {
+      return HttpResponse{200, "text/html; charset=utf-8",
+                          "<script>fetch('/loaded').then(() => window.close());</script>"};
+    }
+    return HttpResponse{200, "text/plain", "ok"};
+  });
+  start(environment());
+  ASSERT_TRUE(display_.wait_for_window("QelvoChat", 30s)) << program_->standard_error();
+  EXPECT_EQ(program_->wait(30s), 0) << program_->standard_error();
+}
+
 TEST_F(ProgramTest, CookiesAndStorageSurviveARestart) {
   start(environment());
   auto window = display_.wait_for_window("QelvoChat", 30s);
@@ -140,6 +154,8 @@ TEST_F(ProgramTest, CookiesAndStorageSurviveARestart) {
   ASSERT_TRUE(second);
   EXPECT_EQ(server_->requests().front().header("cookie"), "session=kept");
   EXPECT_EQ(second->query(), "cookie=session%3Dkept&stored=yes");
+  // The profile lives in the data folder, not in the engine's default place.
+  EXPECT_TRUE(std::filesystem::exists(home_ / "data" / "com.ai-qelvo-chat.dev" / "cookies.sqlite"));
 }
 
 TEST_F(ProgramTest, CommandLineArgumentsAreIgnored) {
@@ -157,6 +173,10 @@ struct StartFailure {
                             const std::filesystem::path& home);
   const char* description;
 };
+
+void PrintTo(const StartFailure& failure, std::ostream* out) {
+  *out << failure.name;
+}
 
 class StartFailureTest : public ProgramTest, public ::testing::WithParamInterface<StartFailure> {};
 

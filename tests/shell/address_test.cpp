@@ -18,6 +18,10 @@ struct AddressCase {
   bool fails;
 };
 
+void PrintTo(const AddressCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class AddressTest : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(AddressTest, ResolvesLikeTheWindowExpects) {
