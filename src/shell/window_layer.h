@@ -31,9 +31,42 @@ class WindowEvents {
   virtual void on_page_message(std::string text) = 0;
 };
 
+// One monitor as the system reports it, in physical pixels.
+struct MonitorInfo {
+  std::optional<std::string> name;
+  PhysicalSize size;
+  PhysicalPosition position;  // top-left corner on the desktop
+  double scale_factor = 1.0;
+};
+
 class NativeWindow {
  public:
   virtual ~NativeWindow() = default;
+
+  // What the page may ask about its window (UI thread only), each answered
+  // from the native window's state at that moment. Sizes and positions are
+  // physical pixels.
+  virtual double scale_factor() const = 0;
+  virtual PhysicalPosition inner_position() const = 0;  // client area's top-left
+  virtual PhysicalPosition outer_position() const = 0;  // frame's top-left
+  virtual PhysicalSize inner_size() const = 0;          // client area
+  virtual PhysicalSize outer_size() const = 0;          // with the frame
+  virtual bool is_fullscreen() const = 0;
+  virtual bool is_minimized() const = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_focused() const = 0;
+  virtual bool is_decorated() const = 0;
+  virtual bool is_resizable() const = 0;
+  virtual bool is_maximizable() const = 0;
+  virtual bool is_minimizable() const = 0;
+  virtual bool is_closable() const = 0;
+  virtual bool is_visible() const = 0;
+  virtual std::string title() const = 0;
+  virtual std::optional<MonitorInfo> current_monitor() const = 0;
+  virtual std::optional<MonitorInfo> primary_monitor() const = 0;
+  virtual std::vector<MonitorInfo> available_monitors() const = 0;
+  virtual Theme theme() const = 0;
+
   // UI thread only. The script's result is not used.
   virtual void evaluate_script(const std::string& script) = 0;
   // The address the web view shows now.
@@ -82,6 +115,13 @@ class Platform {
   virtual void quit(int exit_code) = 0;
 
   virtual UiTaskQueue& ui_queue() = 0;
+
+  // Opens an address outside the program: in the system's handler, or with
+  // the named program. The address is handed over as one argument, never
+  // through a shell. Blocks until the handler has been started; may be
+  // called from any thread. The error is the system's own text.
+  virtual Result<void, std::string> open_external(const std::string& address,
+                                                  const std::optional<std::string>& program) = 0;
 };
 
 // Defined by the backend that the build selects.

@@ -19,6 +19,8 @@ class GtkPlatform : public Platform {
   int run() override;
   void quit(int exit_code) override;
   UiTaskQueue& ui_queue() override { return ui_queue_; }
+  Result<void, std::string> open_external(const std::string& address,
+                                          const std::optional<std::string>& program) override;
 
  private:
   std::vector<std::string> arguments_;

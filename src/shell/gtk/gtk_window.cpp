@@ -138,17 +138,6 @@ void GtkNativeWindow::connect_signals() {
   g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(on_theme_setting), this);
 }
 
-double GtkNativeWindow::scale_factor() const {
-  return window_ ? gtk_widget_get_scale_factor(window_) : 1.0;
-}
-
-PhysicalSize GtkNativeWindow::client_size() const {
-  int width = 0, height = 0;
-  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-  const double scale = scale_factor();
-  return {to_physical_length(width, scale), to_physical_length(height, scale)};
-}
-
 void GtkNativeWindow::raise(const WindowChange& change) {
   if (events_) events_->on_change(change);
 }
@@ -186,7 +175,7 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
 gboolean GtkNativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   const double scale = self->scale_factor();
-  const PhysicalSize size = self->client_size();
+  const PhysicalSize size = self->inner_size();
   if (self->last_size_ != size) {
     self->last_size_ = size;
     self->raise(SizeChanged{size});
@@ -205,7 +194,7 @@ void GtkNativeWindow::on_scale_factor(GObject*, GParamSpec*, gpointer data) {
   const double scale = self->scale_factor();
   if (scale == self->last_scale_) return;
   self->last_scale_ = scale;
-  self->raise(ScaleChanged{scale, self->client_size()});
+  self->raise(ScaleChanged{scale, self->inner_size()});
 }
 
 gboolean GtkNativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {

@@ -19,6 +19,27 @@ class GtkNativeWindow : public NativeWindow {
                                                                   UiTaskQueue& ui_queue);
   ~GtkNativeWindow() override;
 
+  double scale_factor() const override;
+  PhysicalPosition inner_position() const override;
+  PhysicalPosition outer_position() const override;
+  PhysicalSize inner_size() const override;
+  PhysicalSize outer_size() const override;
+  bool is_fullscreen() const override;
+  bool is_minimized() const override;
+  bool is_maximized() const override;
+  bool is_focused() const override;
+  bool is_decorated() const override;
+  bool is_resizable() const override;
+  bool is_maximizable() const override;
+  bool is_minimizable() const override;
+  bool is_closable() const override;
+  bool is_visible() const override;
+  std::string title() const override;
+  std::optional<MonitorInfo> current_monitor() const override;
+  std::optional<MonitorInfo> primary_monitor() const override;
+  std::vector<MonitorInfo> available_monitors() const override;
+  Theme theme() const override { return theme_; }
+
   void evaluate_script(const std::string& script) override;
   std::string current_url() const override;
   void destroy() override;
@@ -28,8 +49,7 @@ class GtkNativeWindow : public NativeWindow {
 
   void connect_signals();
   void apply_entry_flags();
-  double scale_factor() const;
-  PhysicalSize client_size() const;
+  GdkWindowState window_state() const;
   void raise(const WindowChange& change);
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
