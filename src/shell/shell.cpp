@@ -91,8 +91,9 @@ Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
 
   auto native = platform_->create_window(spec);
   if (!native) return fail(native.take_error());
-  window->native_ = std::move(native).value();
-  windows_.push_back(std::move(window));
+  window->attach(std::move(native).value());
+  windows_.push_back(window);
+  builder_.on_window_created(*this, *window);
   return {};
 }
 
@@ -111,13 +112,13 @@ void Shell::window_gone(Window& window) {
   windows_.erase(found);
   // We are inside the native window's own destroy notification: release it
   // once that has returned.
-  std::shared_ptr<NativeWindow> native(std::move(leaving->native_));
+  std::shared_ptr<NativeWindow> native(leaving->detach());
   post([native, leaving] {});
   if (windows_.empty()) platform_->quit(0);
 }
 
 void Shell::page_message(Window& window, std::string text) {
-  builder_.on_page_message(window, std::move(text));
+  builder_.on_page_message(*this, window, std::move(text));
 }
 
 std::string run(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform) {

@@ -16,6 +16,8 @@
 
 namespace qelvo::shell {
 
+class Shell;
+
 // The parts of the shell that the entry point may replace before it runs.
 struct ShellBuilder {
   // Runs once every window exists, before the event loop.
@@ -24,7 +26,10 @@ struct ShellBuilder {
   std::function<void(Window&, const std::string& url)> on_page_load = [](Window&,
                                                                          const std::string&) {};
   // Receives every page message; the page bridge installs itself here.
-  std::function<void(Window&, std::string text)> on_page_message = [](Window&, std::string) {};
+  std::function<void(Shell&, Window&, std::string text)> on_page_message = [](Shell&, Window&,
+                                                                              std::string) {};
+  // Runs once a window is in the window table (page events attach here).
+  std::function<void(Shell&, Window&)> on_window_created = [](Shell&, Window&) {};
   // Scripts every document receives before its own.
   std::function<std::vector<std::string>(const Window&, const std::vector<std::string>& labels)>
       page_scripts =
@@ -33,7 +38,7 @@ struct ShellBuilder {
   static ShellBuilder with_defaults() { return {}; }
 };
 
-class Shell {
+class Shell : public WindowOwner {
  public:
   Shell(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform);
   ~Shell();
@@ -45,23 +50,26 @@ class Shell {
 
   const SharedSettings& settings() const { return settings_; }
   const std::vector<std::string>& arguments() const { return arguments_; }
-  FileScope& file_scope() { return *file_scope_; }
+  FileScope& file_scope() override { return *file_scope_; }
   TaskPool& tasks() { return *tasks_; }
 
   // UI thread only.
   std::shared_ptr<Window> find_window(std::string_view label) const;
 
-  bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+  std::vector<std::shared_ptr<Window>> windows() const { return windows_; }
+  Platform& platform() { return *platform_; }
+
+  bool on_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
   // False when the event loop has ended and nothing will run the task.
-  bool post(UiTaskQueue::Task task) { return platform_->ui_queue().post(std::move(task)); }
+  bool post(std::function<void()> task) override {
+    return platform_->ui_queue().post(std::move(task));
+  }
 
  private:
-  friend class Window;
-
   Result<void, ShellError> create_window(const WindowEntry& entry,
                                          const std::vector<std::string>& labels);
-  void window_gone(Window& window);
-  void page_message(Window& window, std::string text);
+  void window_gone(Window& window) override;
+  void page_message(Window& window, std::string text) override;
 
   ShellBuilder builder_;
   SharedSettings settings_;

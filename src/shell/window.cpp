@@ -1,15 +1,15 @@
 #include "shell/window.h"
 
-#include "shell/shell.h"
+#include "shell/file_scope.h"
 
 namespace qelvo::shell {
 
-void Window::evaluate_script(std::string script) {
-  if (shell_.on_ui_thread()) {
+bool Window::evaluate_script(std::string script) {
+  if (owner_.on_ui_thread()) {
     if (native_) native_->evaluate_script(script);
-    return;
+    return true;
   }
-  shell_.post([weak = weak_from_this(), script = std::move(script)] {
+  return owner_.post([weak = weak_from_this(), script = std::move(script)] {
     if (auto window = weak.lock(); window && window->native_) {
       window->native_->evaluate_script(script);
     }
@@ -20,7 +20,7 @@ void Window::on_change(const WindowChange& change) {
   // Dropped paths become reachable before anyone hears of the drop.
   if (const auto* drag = std::get_if<FileDrag>(&change)) {
     if (const auto* dropped = std::get_if<FilesDropped>(&drag->event)) {
-      for (const auto& path : dropped->paths) shell_.file_scope().allow_dropped_path(path);
+      for (const auto& path : dropped->paths) owner_.file_scope().allow_dropped_path(path);
     }
   }
 
@@ -31,12 +31,12 @@ void Window::on_change(const WindowChange& change) {
   if (const auto* close = std::get_if<CloseAsked>(&change)) {
     if (!close->cancel.cancelled() && native_) native_->destroy();
   } else if (std::holds_alternative<WindowGone>(change)) {
-    shell_.window_gone(*this);
+    owner_.window_gone(*this);
   }
 }
 
 void Window::on_page_message(std::string text) {
-  shell_.page_message(*this, std::move(text));
+  owner_.page_message(*this, std::move(text));
 }
 
 }  // namespace qelvo::shell

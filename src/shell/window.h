@@ -12,33 +12,50 @@
 
 namespace qelvo::shell {
 
-class Shell;
+class FileScope;
+class Window;
+
+// What a window needs from whoever keeps the window table (the shell; a
+// stand-in in tests).
+class WindowOwner {
+ public:
+  virtual ~WindowOwner() = default;
+  virtual bool on_ui_thread() const = 0;
+  // False when nothing will run the task any more.
+  virtual bool post(std::function<void()> task) = 0;
+  virtual FileScope& file_scope() = 0;
+  virtual void window_gone(Window& window) = 0;
+  virtual void page_message(Window& window, std::string text) = 0;
+};
 
 class Window : public WindowEvents, public std::enable_shared_from_this<Window> {
  public:
   using Listener = std::function<void(const WindowChange&)>;
 
-  Window(Shell& shell, std::string label) : shell_(shell), label_(std::move(label)) {}
+  Window(WindowOwner& owner, std::string label) : owner_(owner), label_(std::move(label)) {}
 
   const std::string& label() const { return label_; }
   bool is_open() const { return native_ != nullptr; }
+  // Gives the window its native half (the shell, once the backend made it).
+  void attach(std::unique_ptr<NativeWindow> native) { native_ = std::move(native); }
+  // Takes the native half away once it has been destroyed.
+  std::unique_ptr<NativeWindow> detach() { return std::move(native_); }
 
   // UI thread only.
   NativeWindow* native() { return native_.get(); }
   void add_listener(Listener listener) { listeners_.push_back(std::move(listener)); }
 
   // From any thread: runs at once on the UI thread, else posted in order.
-  // Dropped when the window has gone.
-  void evaluate_script(std::string script);
+  // Dropped when the window has gone. False only when it could not be
+  // posted because the event loop has ended.
+  bool evaluate_script(std::string script);
 
   // WindowEvents
   void on_change(const WindowChange& change) override;
   void on_page_message(std::string text) override;
 
  private:
-  friend class Shell;
-
-  Shell& shell_;
+  WindowOwner& owner_;
   std::string label_;
   std::unique_ptr<NativeWindow> native_;
   std::vector<Listener> listeners_;
