@@ -17,6 +17,7 @@ Shell::Shell(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Plat
 
 Shell::~Shell() {
   // Windows go before the platform that made them.
+  std::lock_guard lock(windows_mutex_);
   windows_.clear();
 }
 
@@ -92,29 +93,44 @@ Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
   auto native = platform_->create_window(spec);
   if (!native) return fail(native.take_error());
   window->attach(std::move(native).value());
-  windows_.push_back(window);
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.push_back(window);
+  }
   builder_.on_window_created(*this, *window);
   return {};
 }
 
 std::shared_ptr<Window> Shell::find_window(std::string_view label) const {
+  std::lock_guard lock(windows_mutex_);
   for (const auto& window : windows_) {
-    if (window->label() == label && window->is_open()) return window;
+    if (window->label() == label) return window;
   }
   return nullptr;
 }
 
+std::vector<std::shared_ptr<Window>> Shell::windows() const {
+  std::lock_guard lock(windows_mutex_);
+  return windows_;
+}
+
 void Shell::window_gone(Window& window) {
-  auto found = std::find_if(windows_.begin(), windows_.end(),
-                            [&](const auto& entry) { return entry.get() == &window; });
-  if (found == windows_.end()) return;
-  std::shared_ptr<Window> leaving = std::move(*found);
-  windows_.erase(found);
+  std::shared_ptr<Window> leaving;
+  bool table_empty = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& entry) { return entry.get() == &window; });
+    if (found == windows_.end()) return;
+    leaving = std::move(*found);
+    windows_.erase(found);
+    table_empty = windows_.empty();
+  }
   // We are inside the native window's own destroy notification: release it
   // once that has returned.
   std::shared_ptr<NativeWindow> native(leaving->detach());
   post([native, leaving] {});
-  if (windows_.empty()) platform_->quit(0);
+  if (table_empty) platform_->quit(0);
 }
 
 void Shell::page_message(Window& window, std::string text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,10 +54,9 @@ class Shell : public WindowOwner {
   FileScope& file_scope() override { return *file_scope_; }
   TaskPool& tasks() { return *tasks_; }
 
-  // UI thread only.
+  // From any thread: the window table is read under its lock.
   std::shared_ptr<Window> find_window(std::string_view label) const;
-
-  std::vector<std::shared_ptr<Window>> windows() const { return windows_; }
+  std::vector<std::shared_ptr<Window>> windows() const;
   Platform& platform() { return *platform_; }
 
   bool on_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
@@ -78,6 +78,8 @@ class Shell : public WindowOwner {
   std::vector<std::string> arguments_;
   std::unique_ptr<FileScope> file_scope_;
   std::unique_ptr<TaskPool> tasks_;
+  // Changed only on the UI thread; read from any thread under the lock.
+  mutable std::mutex windows_mutex_;
   std::vector<std::shared_ptr<Window>> windows_;
 };
 

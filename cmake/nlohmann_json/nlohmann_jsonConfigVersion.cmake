@@ -1,0 +1,25 @@
+# The version of the host's JSON headers, read from their version macros.
+file(STRINGS "/usr/include/nlohmann/json.hpp" version_lines
+  REGEX "^#define NLOHMANN_JSON_VERSION_(MAJOR|MINOR|PATCH) [0-9]+")
+if(NOT version_lines)
+  file(STRINGS "/usr/include/nlohmann/detail/abi_macros.hpp" version_lines
+    REGEX "^#define NLOHMANN_JSON_VERSION_(MAJOR|MINOR|PATCH) [0-9]+")
+endif()
+set(PACKAGE_VERSION "")
+foreach(part MAJOR MINOR PATCH)
+  string(REGEX MATCH "NLOHMANN_JSON_VERSION_${part} ([0-9]+)" found "${version_lines}")
+  if(PACKAGE_VERSION)
+    string(APPEND PACKAGE_VERSION ".${CMAKE_MATCH_1}")
+  else()
+    set(PACKAGE_VERSION "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+if(PACKAGE_VERSION VERSION_LESS PACKAGE_FIND_VERSION)
+  set(PACKAGE_VERSION_COMPATIBLE FALSE)
+else()
+  set(PACKAGE_VERSION_COMPATIBLE TRUE)
+  if(PACKAGE_VERSION VERSION_EQUAL PACKAGE_FIND_VERSION)
+    set(PACKAGE_VERSION_EXACT TRUE)
+  endif()
+endif()

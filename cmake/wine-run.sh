@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine:
+#   wine-run.sh <program.exe> [arguments...]
+# The Wine prefix lives in the build folder (wine-prefix beside CMakeCache.txt)
+# unless WINEPREFIX is already set. It is created on first use; concurrent
+# first uses wait for one another.
+set -euo pipefail
+
+program="$1"
+shift
+
+wine=""
+for candidate in "${QELVO_WINE:-}" /usr/lib/wine/wine64 "$(command -v wine64 || true)" \
+                 "$(command -v wine || true)"; do
+  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine="$candidate"; break; fi
+done
+if [ -z "$wine" ]; then
+  echo "wine-run.sh: Wine is not installed (apt-get install wine64)" >&2
+  exit 127
+fi
+
+if [ -z "${WINEPREFIX:-}" ]; then
+  folder="$(cd "$(dirname "$program")" && pwd)"
+  while [ "$folder" != "/" ] && [ ! -f "$folder/CMakeCache.txt" ]; do
+    folder="$(dirname "$folder")"
+  done
+  if [ "$folder" = "/" ]; then
+    echo "wine-run.sh: $program is not inside a build folder; set WINEPREFIX" >&2
+    exit 2
+  fi
+  export WINEPREFIX="$folder/wine-prefix"
+fi
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko installers: their dialogs would wait for a click forever.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=}"
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.qelvo-ready" ]; then
+    "$wine" wineboot --init >/dev/null 2>&1
+    "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+    touch "$WINEPREFIX/.qelvo-ready"
+  fi
+) 9>"$WINEPREFIX.lock"
+
+exec "$wine" "$program" "$@"
