@@ -60,9 +60,13 @@ ReplyHandle::ReplyHandle(std::shared_ptr<shell::Window> window, uint64_t callbac
   state_->error_id = error_id;
 }
 
-void ReplyHandle::resolve(const json::Value& value) const { answer(state_->callback_id, value); }
+void ReplyHandle::resolve(const json::Value& value) const {
+  answer(state_->callback_id, value);
+}
 
-void ReplyHandle::reject(const json::Value& value) const { answer(state_->error_id, value); }
+void ReplyHandle::reject(const json::Value& value) const {
+  answer(state_->error_id, value);
+}
 
 void ReplyHandle::answer(uint64_t id, const json::Value& value) const {
   if (state_->used.exchange(true)) return;

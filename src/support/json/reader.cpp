@@ -10,12 +10,14 @@ namespace {
 
 using detail::NodeInfo;
 
-std::string describe(const Value& node) {
+// A null read from text is "null"; one read from a value built in memory is
+// the unit value, as a typed reader over values calls it.
+std::string describe(const Value& node, bool from_text) {
   using Type = Value::value_t;
   switch (node.type()) {
     case Type::null:
     case Type::discarded:
-      return "null";
+      return from_text ? "null" : "unit value";
     case Type::boolean:
       return *node.get_ptr<const Value::boolean_t*>() ? "boolean `true`" : "boolean `false`";
     case Type::number_integer:
@@ -80,8 +82,9 @@ void Reader::report(std::size_t order, std::string what, std::optional<std::size
 }
 
 void Reader::invalid_type(const Value& node, std::string_view expected) {
-  std::string what = "invalid type: " + describe(node) + ", expected " + std::string(expected);
   const NodeInfo* info = document_->info(node);
+  std::string what = "invalid type: " + describe(node, document_->has_positions()) + ", expected " +
+                     std::string(expected);
   if (info == nullptr) return report(kUnordered, std::move(what), std::nullopt);
   // An array or object is refused on sight of its bracket; anything else
   // only after it has been read whole.
@@ -90,8 +93,9 @@ void Reader::invalid_type(const Value& node, std::string_view expected) {
 }
 
 void Reader::invalid_value(const Value& node, std::string_view expected) {
-  std::string what = "invalid value: " + describe(node) + ", expected " + std::string(expected);
   const NodeInfo* info = document_->info(node);
+  std::string what = "invalid value: " + describe(node, document_->has_positions()) +
+                     ", expected " + std::string(expected);
   if (info == nullptr) return report(kUnordered, std::move(what), std::nullopt);
   report(info->end, std::move(what), info->end);
 }
