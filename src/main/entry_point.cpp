@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bridge/app_command.h"
+#include "bridge/program_bridge.h"
 #include "main/app_settings.h"
 #include "shell/shell.h"
 
@@ -20,6 +22,7 @@ int report_start_failure(const std::string& description) {
 
 int program_main(int argc, char** argv) {
   shell::ShellBuilder builder = shell::ShellBuilder::with_defaults();
+  bridge::install_page_bridge(builder, bridge::handle_app_command);
 
   auto settings = build_app_settings();
   if (!settings) return report_start_failure(settings.error());

@@ -86,7 +86,7 @@ Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
       .address = std::move(address).value(),
       .data_folder = data_folder,
       .icon = settings_->default_window_icon ? &*settings_->default_window_icon : nullptr,
-      .page_scripts = builder_.page_scripts(*window, labels),
+      .page_scripts = builder_.page_scripts(*this, *window, labels),
       .events = window.get(),
   };
 

@@ -23,18 +23,17 @@ class Shell;
 struct ShellBuilder {
   // Runs once every window exists, before the event loop.
   std::function<Result<void, std::string>()> setup = [] { return Result<void, std::string>(); };
-  // Hears the page-load notice of every document.
-  std::function<void(Window&, const std::string& url)> on_page_load = [](Window&,
-                                                                         const std::string&) {};
   // Receives every page message; the page bridge installs itself here.
   std::function<void(Shell&, Window&, std::string text)> on_page_message = [](Shell&, Window&,
                                                                               std::string) {};
   // Runs once a window is in the window table (page events attach here).
   std::function<void(Shell&, Window&)> on_window_created = [](Shell&, Window&) {};
   // Scripts every document receives before its own.
-  std::function<std::vector<std::string>(const Window&, const std::vector<std::string>& labels)>
-      page_scripts =
-          [](const Window&, const std::vector<std::string>&) { return std::vector<std::string>{}; };
+  std::function<std::vector<std::string>(Shell&, const Window&,
+                                         const std::vector<std::string>& labels)>
+      page_scripts = [](Shell&, const Window&, const std::vector<std::string>&) {
+        return std::vector<std::string>{};
+      };
 
   static ShellBuilder with_defaults() { return {}; }
 };

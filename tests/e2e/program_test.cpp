@@ -7,9 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "support/child_process.h"
-#include "support/loopback_server.h"
-#include "support/x_display.h"
+#include "support/program_fixture.h"
 
 namespace qelvo::testing {
 namespace {
@@ -32,54 +30,12 @@ constexpr const char* kPage = R"(<!doctype html>
         '&stored=' + encodeURIComponent(stored === null ? 'none' : stored));
 </script></body></html>)";
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProgramFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(display_.ready()) << "Xvfb did not start";
-    char home_template[] = "/tmp/qelvo-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(home_template), nullptr);
-    home_ = home_template;
-    server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [](const HttpRequest& request) {
-      if (request.path() == "/") return HttpResponse{200, "text/html; charset=utf-8", kPage};
-      if (request.path() == "/loaded") return HttpResponse{200, "text/plain", "ok"};
-      return HttpResponse{404, "text/plain", "not found"};
-    });
-    ASSERT_TRUE(server_->listening()) << "port " << QELVO_E2E_PORT << " is taken";
+    ProgramFixture::SetUp();
+    serve({{"/", kPage}});
   }
-
-  void TearDown() override {
-    program_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-
-  std::map<std::string, std::string> environment() const {
-    auto env = minimal_environment();
-    env["DISPLAY"] = display_.name();
-    env["HOME"] = home_.string();
-    env["XDG_DATA_HOME"] = (home_ / "data").string();
-    env["XDG_CACHE_HOME"] = (home_ / "cache").string();
-    env["XDG_CONFIG_HOME"] = (home_ / "config").string();
-    env["XDG_RUNTIME_DIR"] = home_.string();
-    return env;
-  }
-
-  ChildProcess& start(const std::map<std::string, std::string>& env,
-                      const std::vector<std::string>& arguments = {}) {
-    program_ = std::make_unique<ChildProcess>(QELVO_E2E_PROGRAM, arguments, env);
-    return *program_;
-  }
-
-  // Closes the window the way a window manager asks and returns the status.
-  std::optional<int> close_window(const WindowGeometry& window) {
-    EXPECT_TRUE(display_.request_close(window.id));
-    return program_->wait(20s);
-  }
-
-  VirtualDisplay display_;
-  std::filesystem::path home_;
-  std::unique_ptr<LoopbackServer> server_;
-  std::unique_ptr<ChildProcess> program_;
 };
 
 TEST_F(ProgramTest, ShowsTheServiceUrlInAFixedTitleWindowOfTheConfiguredSize) {
@@ -118,14 +74,7 @@ TEST_F(ProgramTest, CloseRequestClosesTheWindowAndEndsWithZero) {
 }
 
 TEST_F(ProgramTest, PageClosingItsWindowEndsTheProgramWithZero) {
-  server_.reset();
-  server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [](const HttpRequest& request) {
-    if (request.path() == "/") {
-      return HttpResponse{200, "text/html; charset=utf-8",
-                          "<script>fetch('/loaded').then(() => window.close());</script>"};
-    }
-    return HttpResponse{200, "text/plain", "ok"};
-  });
+  serve({{"/", "<script>fetch('/loaded').then(() => window.close());</script>"}});
   start(environment());
   ASSERT_TRUE(display_.wait_for_window("QelvoChat", 30s)) << program_->standard_error();
   EXPECT_EQ(program_->wait(30s), 0) << program_->standard_error();
@@ -142,11 +91,7 @@ TEST_F(ProgramTest, CookiesAndStorageSurviveARestart) {
   std::this_thread::sleep_for(2s);
   ASSERT_EQ(close_window(*window), 0) << program_->standard_error();
 
-  server_.reset();  // frees the port for the second run's server
-  server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [](const HttpRequest& request) {
-    if (request.path() == "/") return HttpResponse{200, "text/html; charset=utf-8", kPage};
-    return HttpResponse{200, "text/plain", "ok"};
-  });
+  serve({{"/", kPage}});
   start(environment());
   window = display_.wait_for_window("QelvoChat", 30s);
   ASSERT_TRUE(window) << program_->standard_error();

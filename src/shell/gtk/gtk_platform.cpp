@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "shell/gtk/gtk_window.h"
+#include "support/random/random.h"
 #include "support/unicode/unicode.h"
 
 namespace qelvo::shell {
@@ -26,6 +27,17 @@ bool on_main_thread() {
   return syscall(SYS_gettid) == getpid();
 }
 
+// 128 random bits as hex.
+std::string make_secret() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string secret;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t bits = random_u32();
+    for (int shift = 28; shift >= 0; shift -= 4) secret += kHex[(bits >> shift) & 0xF];
+  }
+  return secret;
+}
+
 }  // namespace
 
 GtkPlatform::GtkPlatform(int argc, char** argv)
@@ -33,7 +45,8 @@ GtkPlatform::GtkPlatform(int argc, char** argv)
         // Default priority keeps posted tasks in line with the events that
         // were queued before them.
         g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_tasks, &ui_queue_, nullptr);
-      }) {
+      }),
+      ipc_secret_(make_secret()) {
   // Arguments are bytes on Linux; keep them as text without ever refusing.
   for (int i = 0; i < argc; ++i) {
     arguments_.push_back(unicode::utf32_to_utf8(unicode::utf8_to_utf32(argv[i])));
@@ -60,7 +73,7 @@ std::optional<std::filesystem::path> GtkPlatform::user_data_root() const {
 
 Result<std::unique_ptr<NativeWindow>, ShellError> GtkPlatform::create_window(
     const WindowSpec& spec) {
-  return GtkNativeWindow::create(spec, ui_queue_);
+  return GtkNativeWindow::create(spec, ui_queue_, ipc_secret_);
 }
 
 int GtkPlatform::run() {

@@ -25,6 +25,9 @@ class GtkPlatform : public Platform {
  private:
   std::vector<std::string> arguments_;
   UiTaskQueue ui_queue_;
+  // Proves that a bridge message comes from a top frame's window.ipc; made
+  // once per process and never shown to any page's other scripts.
+  const std::string ipc_secret_;
   int exit_code_ = 0;
   bool quitting_ = false;
 };

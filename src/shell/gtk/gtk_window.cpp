@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_window.h"
 
+#include "bridge/scripts/page_scripts.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/web_view_factory.h"
 #include "shell/pixels.h"
@@ -29,11 +30,49 @@ Theme system_theme() {
   return prefer_dark || dark_name ? Theme::kDark : Theme::kLight;
 }
 
+// Width of the band along each edge that acts as a resize handle.
+constexpr int kResizeBorder = 5;
+
+std::optional<GdkWindowEdge> resize_edge_at(int x, int y, int width, int height) {
+  const bool west = x < kResizeBorder, east = x >= width - kResizeBorder;
+  const bool north = y < kResizeBorder, south = y >= height - kResizeBorder;
+  if (north && west) return GDK_WINDOW_EDGE_NORTH_WEST;
+  if (north && east) return GDK_WINDOW_EDGE_NORTH_EAST;
+  if (south && west) return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if (south && east) return GDK_WINDOW_EDGE_SOUTH_EAST;
+  if (north) return GDK_WINDOW_EDGE_NORTH;
+  if (south) return GDK_WINDOW_EDGE_SOUTH;
+  if (west) return GDK_WINDOW_EDGE_WEST;
+  if (east) return GDK_WINDOW_EDGE_EAST;
+  return std::nullopt;
+}
+
+GdkCursorType resize_cursor_for(GdkWindowEdge edge) {
+  switch (edge) {
+    case GDK_WINDOW_EDGE_NORTH_WEST:
+      return GDK_TOP_LEFT_CORNER;
+    case GDK_WINDOW_EDGE_NORTH_EAST:
+      return GDK_TOP_RIGHT_CORNER;
+    case GDK_WINDOW_EDGE_SOUTH_WEST:
+      return GDK_BOTTOM_LEFT_CORNER;
+    case GDK_WINDOW_EDGE_SOUTH_EAST:
+      return GDK_BOTTOM_RIGHT_CORNER;
+    case GDK_WINDOW_EDGE_NORTH:
+      return GDK_TOP_SIDE;
+    case GDK_WINDOW_EDGE_SOUTH:
+      return GDK_BOTTOM_SIDE;
+    case GDK_WINDOW_EDGE_WEST:
+      return GDK_LEFT_SIDE;
+    default:
+      return GDK_RIGHT_SIDE;
+  }
+}
+
 }  // namespace
 
-Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(const WindowSpec& spec,
-                                                                          UiTaskQueue& ui_queue) {
-  std::unique_ptr<GtkNativeWindow> window(new GtkNativeWindow(spec, ui_queue));
+Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(
+    const WindowSpec& spec, UiTaskQueue& ui_queue, const std::string& secret) {
+  std::unique_ptr<GtkNativeWindow> window(new GtkNativeWindow(spec, ui_queue, secret));
   if (!window->window_ || !window->web_view_) {
     return fail(ShellError::from(WindowError{WindowErrorKind::kWindowFailed, {}}));
   }
@@ -44,8 +83,8 @@ Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(const 
   return std::unique_ptr<NativeWindow>(std::move(window));
 }
 
-GtkNativeWindow::GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue)
-    : entry_(*spec.entry), events_(spec.events), ui_queue_(ui_queue) {
+GtkNativeWindow::GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue, std::string secret)
+    : entry_(*spec.entry), events_(spec.events), ui_queue_(ui_queue), secret_(std::move(secret)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!window_) return;
   // We own the window until destroy(); GTK's own reference goes at destroy.
@@ -58,7 +97,7 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue)
   }
   apply_entry_flags();
 
-  web_view_ = make_web_view(spec);
+  web_view_ = make_web_view(spec, bridge::linux_ipc_script(secret_, kMessageChannel));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   theme_ = entry_.theme.value_or(system_theme());
   last_scale_ = scale_factor();
@@ -227,7 +266,42 @@ void GtkNativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascr
   gchar* text = jsc_value_to_string(value);
   std::string message(text);
   g_free(text);
+  // Any frame can reach the channel; only the top frame's window.ipc knows
+  // the secret. Everything else is dropped unanswered.
+  if (!message.starts_with(self->secret_)) return;
+  message.erase(0, self->secret_.size());
+  if (message == bridge::kMouseMoveMessage || message == bridge::kLeftMouseDownMessage) {
+    self->on_mouse_report(message == bridge::kLeftMouseDownMessage);
+    return;
+  }
   if (self->events_) self->events_->on_page_message(std::move(message));
+}
+
+void GtkNativeWindow::on_mouse_report(bool pressed) {
+  // Decorated windows have the system's own borders to resize with.
+  if (entry_.decorations || !entry_.resizable || is_maximized() || destroyed_) return;
+  GdkWindow* native = gtk_widget_get_window(window_);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!native || !pointer) return;
+  int x = 0, y = 0;
+  gdk_window_get_device_position(native, pointer, &x, &y, nullptr);
+  const auto edge = resize_edge_at(x, y, gtk_widget_get_allocated_width(window_),
+                                   gtk_widget_get_allocated_height(window_));
+  if (!edge) {
+    gdk_window_set_cursor(native, nullptr);
+    return;
+  }
+  if (!pressed) {
+    GdkCursor* cursor =
+        gdk_cursor_new_for_display(gtk_widget_get_display(window_), resize_cursor_for(*edge));
+    gdk_window_set_cursor(native, cursor);
+    g_object_unref(cursor);
+    return;
+  }
+  int root_x = 0, root_y = 0;
+  gdk_window_get_root_coords(native, x, y, &root_x, &root_y);
+  gtk_window_begin_resize_drag(GTK_WINDOW(window_), *edge, 1, root_x, root_y, GDK_CURRENT_TIME);
 }
 
 void GtkNativeWindow::on_theme_setting(GObject*, GParamSpec*, gpointer data) {

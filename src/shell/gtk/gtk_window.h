@@ -15,8 +15,11 @@ class FileDropTarget;
 
 class GtkNativeWindow : public NativeWindow {
  public:
+  // `secret` starts every text that the top frame's window.ipc posts; the
+  // window accepts nothing else.
   static Result<std::unique_ptr<NativeWindow>, ShellError> create(const WindowSpec& spec,
-                                                                  UiTaskQueue& ui_queue);
+                                                                  UiTaskQueue& ui_queue,
+                                                                  const std::string& secret);
   ~GtkNativeWindow() override;
 
   double scale_factor() const override;
@@ -45,7 +48,9 @@ class GtkNativeWindow : public NativeWindow {
   void destroy() override;
 
  private:
-  GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue);
+  GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue, std::string secret);
+  // The web view's own mouse reports: resize handles for undecorated windows.
+  void on_mouse_report(bool pressed);
 
   void connect_signals();
   void apply_entry_flags();
@@ -65,6 +70,7 @@ class GtkNativeWindow : public NativeWindow {
   const WindowEntry entry_;
   WindowEvents* events_;
   UiTaskQueue& ui_queue_;
+  const std::string secret_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   std::unique_ptr<FileDropTarget> file_drop_;

@@ -65,16 +65,18 @@ void apply_fixed_settings(WebKitWebView* web_view, const WindowEntry& entry) {
 
 }  // namespace
 
-WebKitWebView* make_web_view(const WindowSpec& spec) {
+WebKitWebView* make_web_view(const WindowSpec& spec, const std::string& own_script) {
   WebKitWebContext* context = make_context(spec);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const auto& source : spec.page_scripts) {
+  const auto add = [content](const std::string& source) {
     WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
-  }
+  };
+  add(own_script);
+  for (const auto& source : spec.page_scripts) add(source);
   webkit_user_content_manager_register_script_message_handler(content, kMessageChannel);
 
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,

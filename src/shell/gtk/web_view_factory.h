@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "shell/window_layer.h"
 
 namespace qelvo::shell::gtk {
@@ -13,7 +15,9 @@ namespace qelvo::shell::gtk {
 inline constexpr const char* kMessageChannel = "ipc";
 
 // A new, floating web view; its user content manager already carries the
-// page scripts and the message channel.
-WebKitWebView* make_web_view(const WindowSpec& spec);
+// web view's own script (first), the page scripts and the message channel.
+// Scripts run in the top frame only: frames inside the page never get the
+// bridge.
+WebKitWebView* make_web_view(const WindowSpec& spec, const std::string& own_script);
 
 }  // namespace qelvo::shell::gtk

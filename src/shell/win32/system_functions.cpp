@@ -1,0 +1,59 @@
+#include "shell/win32/system_functions.h"
+
+
+#include "support/unicode/unicode.h"
+
+namespace qelvo::shell::win32 {
+
+void* find_system_function(const wchar_t* library, const char* name) {
+  // A full path: a library of the same name beside the executable must never
+  // be picked up instead of the system's.
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  std::wstring path(folder, length);
+  path += L'\\';
+  path += library;
+  HMODULE module = GetModuleHandleW(path.c_str());
+  if (!module) module = LoadLibraryW(path.c_str());
+  if (!module) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
+DWORD windows_build_number() {
+  // RTL_OSVERSIONINFOW has the layout of OSVERSIONINFOW.
+  using RtlGetVersionFn = LONG WINAPI(OSVERSIONINFOW*);
+  static const DWORD build = [] {
+    auto* get_version = system_function<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (!get_version || get_version(&info) != 0) return DWORD{0};
+    return info.dwBuildNumber;
+  }();
+  return build;
+}
+
+std::wstring to_wide(std::string_view utf8) {
+  const std::u16string units = unicode::utf8_to_utf16(utf8);
+  return std::wstring(units.begin(), units.end());
+}
+
+std::string to_utf8(std::wstring_view wide) {
+  return unicode::utf16_to_utf8(std::u16string(wide.begin(), wide.end()));
+}
+
+std::string system_error_text(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (length == 0 || !buffer) return "unknown error " + std::to_string(code);
+  std::wstring text(buffer, length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+    text.pop_back();
+  }
+  return to_utf8(text);
+}
+
+}  // namespace qelvo::shell::win32

@@ -1,0 +1,403 @@
+#include "shell/win32/win32_window.h"
+
+#include <commctrl.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+#include "shell/pixels.h"
+#include "shell/win32/dpi.h"
+#include "shell/win32/file_drop.h"
+#include "shell/win32/frame_theme.h"
+#include "shell/win32/system_functions.h"
+
+namespace qelvo::shell::win32 {
+
+namespace {
+
+constexpr UINT_PTR kWebViewHookId = 1;
+
+DWORD window_style(const WindowEntry& entry) {
+  DWORD style = WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  style |= entry.decorations ? WS_CAPTION : WS_POPUP;
+  if (entry.resizable) style |= WS_SIZEBOX;
+  if (entry.minimizable) style |= WS_MINIMIZEBOX;
+  if (entry.maximizable && entry.resizable) style |= WS_MAXIMIZEBOX;
+  return style;
+}
+
+DWORD window_ex_style(const WindowEntry& entry) {
+  DWORD style = WS_EX_WINDOWEDGE | WS_EX_ACCEPTFILES | WS_EX_APPWINDOW;
+  if (entry.always_on_top) style |= WS_EX_TOPMOST;
+  return style;
+}
+
+// The client size the entry asks for, within its limits (each pair counts
+// only when both halves are present).
+std::pair<double, double> wanted_client_size(const WindowEntry& entry) {
+  double width = entry.width;
+  double height = entry.height;
+  if (entry.min_width && entry.min_height) {
+    width = std::max(width, *entry.min_width);
+    height = std::max(height, *entry.min_height);
+  }
+  if (entry.max_width && entry.max_height) {
+    width = std::min(width, *entry.max_width);
+    height = std::min(height, *entry.max_height);
+  }
+  return {width, height};
+}
+
+SIZE outer_size_for(double logical_width, double logical_height, HWND window, UINT dpi) {
+  const double scale = scale_for_dpi(dpi);
+  RECT client{0, 0, static_cast<LONG>(to_physical_length(logical_width, scale)),
+              static_cast<LONG>(to_physical_length(logical_height, scale))};
+  const RECT outer = outer_rect_for_client(client, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
+                                           static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), dpi);
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+// The picture as a native icon: a 32-bit colour bitmap whose alpha carries
+// the transparency, and an empty mask.
+HICON make_icon(const RgbaIcon& icon) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = static_cast<LONG>(icon.width);
+  info.bmiHeader.biHeight = -static_cast<LONG>(icon.height);  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!color || !bits) return nullptr;
+  auto* out = static_cast<uint8_t*>(bits);
+  for (size_t i = 0; i + 3 < icon.rgba.size(); i += 4) {
+    out[i] = icon.rgba[i + 2];
+    out[i + 1] = icon.rgba[i + 1];
+    out[i + 2] = icon.rgba[i];
+    out[i + 3] = icon.rgba[i + 3];
+  }
+  const size_t mask_row = ((icon.width + 15) / 16) * 2;
+  const std::vector<uint8_t> mask_bits(mask_row * icon.height, 0);
+  HBITMAP mask = CreateBitmap(static_cast<int>(icon.width), static_cast<int>(icon.height), 1, 1,
+                              mask_bits.data());
+  ICONINFO parts{TRUE, 0, 0, mask, color};
+  HICON handle = mask ? CreateIconIndirect(&parts) : nullptr;
+  if (mask) DeleteObject(mask);
+  DeleteObject(color);
+  return handle;
+}
+
+void set_taskbar_tab(HWND window, bool shown) {
+  ITaskbarList* taskbar = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
+                              reinterpret_cast<void**>(&taskbar)))) {
+    return;
+  }
+  if (SUCCEEDED(taskbar->HrInit())) {
+    if (shown) {
+      taskbar->AddTab(window);
+    } else {
+      taskbar->DeleteTab(window);
+    }
+  }
+  taskbar->Release();
+}
+
+bool register_window_class(WNDPROC procedure) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  // No icon, cursor or background: the web view paints and sets the cursor.
+  window_class.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = Win32NativeWindow::kClassName;
+  window_class.lpfnWndProc = procedure;
+  if (RegisterClassExW(&window_class)) return true;
+  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<NativeWindow>, ShellError> Win32NativeWindow::create(
+    const WindowSpec& spec, UiTaskQueue& ui_queue) {
+  if (spec.icon && spec.icon->rgba.size() != size_t{spec.icon->width} * spec.icon->height * 4) {
+    return fail(ShellError::from(WindowError{
+        WindowErrorKind::kBadIcon, "the pixel data does not match the width and height"}));
+  }
+  std::unique_ptr<Win32NativeWindow> window(new Win32NativeWindow(spec, ui_queue));
+  if (!window->create_native(spec)) {
+    return fail(ShellError::from(WindowError{WindowErrorKind::kWindowFailed, {}}));
+  }
+  return std::unique_ptr<NativeWindow>(std::move(window));
+}
+
+Win32NativeWindow::Win32NativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue)
+    : entry_(*spec.entry),
+      address_(spec.address.href()),
+      events_(spec.events),
+      ui_queue_(ui_queue) {}
+
+bool Win32NativeWindow::create_native(const WindowSpec& spec) {
+  if (!register_window_class(window_procedure)) return false;
+  // Hidden at first; shown once it has its size, icon and theme.
+  window_ = CreateWindowExW(window_ex_style(entry_), kClassName, to_wide(entry_.title).c_str(),
+                            window_style(entry_), CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (!window_) return false;
+  dpi_ = dpi_for_window(window_);
+
+  if ((GetSystemMetrics(SM_DIGITIZER) & NID_READY) != 0) RegisterTouchWindow(window_, TWF_WANTPALM);
+
+  theme_ = entry_.theme.value_or(system_frame_theme());
+  apply_frame_theme(window_, theme_);
+
+  set_taskbar_tab(window_, !entry_.skip_taskbar);
+  set_icons(spec.icon);
+
+  apply_client_size();
+  apply_placement();
+  RedrawWindow(window_, nullptr, nullptr, RDW_INTERNALPAINT);
+  if (entry_.center && !entry_.fullscreen) {
+    HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    RECT frame{};
+    if (GetMonitorInfoW(monitor, &info) && GetWindowRect(window_, &frame)) {
+      const RECT& area = info.rcWork;
+      const LONG x = area.left + ((area.right - area.left) - (frame.right - frame.left)) / 2;
+      const LONG y = area.top + ((area.bottom - area.top) - (frame.bottom - frame.top)) / 2;
+      SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
+  if (entry_.file_drop_enabled) {
+    file_drop_ = new FileDropTarget([this](const FileDrag& drag) { raise(WindowChange{drag}); });
+    file_drop_->attach(window_);
+  }
+
+  last_size_ = inner_size();
+  last_position_ = outer_position();
+  ready_ = true;
+  return true;
+}
+
+void Win32NativeWindow::set_icons(const RgbaIcon* icon) {
+  if (icon && icon->width > 0 && icon->height > 0) small_icon_ = make_icon(*icon);
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+  SendMessageW(window_, WM_SETICON, ICON_BIG, 0);
+}
+
+void Win32NativeWindow::apply_client_size() {
+  const auto [width, height] = wanted_client_size(entry_);
+  const SIZE outer = outer_size_for(width, height, window_, dpi_);
+  SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER | SWP_ASYNCWINDOWPOS);
+}
+
+void Win32NativeWindow::apply_placement() {
+  if (entry_.content_protected) SetWindowDisplayAffinity(window_, WDA_MONITOR);
+  if (entry_.visible) ShowWindow(window_, entry_.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+  if (!entry_.closable) {
+    EnableMenuItem(GetSystemMenu(window_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+  }
+  if (entry_.x && entry_.y) {
+    const double scale = scale_for_dpi(dpi_);
+    SetWindowPos(window_, nullptr, to_physical_coordinate(*entry_.x, scale),
+                 to_physical_coordinate(*entry_.y, scale), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (entry_.fullscreen) enter_fullscreen();
+}
+
+void Win32NativeWindow::enter_fullscreen() {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+  SetWindowLongPtrW(window_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION | WS_SIZEBOX));
+  const RECT& area = info.rcMonitor;
+  SetWindowPos(window_, HWND_TOP, area.left, area.top, area.right - area.left,
+               area.bottom - area.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+  fullscreen_ = true;
+}
+
+Win32NativeWindow::~Win32NativeWindow() {
+  *alive_ = false;
+  events_ = nullptr;
+  if (window_) DestroyWindow(window_);
+  if (file_drop_) {
+    file_drop_->detach();
+    file_drop_->Release();
+  }
+  if (small_icon_) DestroyIcon(small_icon_);
+}
+
+void Win32NativeWindow::raise(const WindowChange& change) {
+  if (ready_ && events_) events_->on_change(change);
+}
+
+void Win32NativeWindow::post_focus(bool focused) {
+  // Raised after the message being handled, like every focus report.
+  ui_queue_.post([this, focused, alive = alive_] {
+    if (*alive) raise(FocusChanged{focused});
+  });
+}
+
+void Win32NativeWindow::evaluate_script(const std::string& script) {
+  // Nothing runs scripts until the web view exists.
+  (void)script;
+}
+
+void Win32NativeWindow::destroy() {
+  if (window_) DestroyWindow(window_);
+}
+
+bool Win32NativeWindow::attach_web_view_host(WebViewHost* host) {
+  if (!window_ || !host) return false;
+  if (!SetWindowSubclass(window_, web_view_hook, kWebViewHookId, reinterpret_cast<DWORD_PTR>(host))) {
+    return false;
+  }
+  web_view_host_ = host;
+  return true;
+}
+
+LRESULT CALLBACK Win32NativeWindow::web_view_hook(HWND window, UINT message, WPARAM wparam,
+                                                  LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  auto* host = reinterpret_cast<WebViewHost*>(data);
+  switch (message) {
+    case WM_SIZE: {
+      RECT client{};
+      GetClientRect(window, &client);
+      host->on_parent_resized(client);
+      break;
+    }
+    case WM_SETFOCUS:
+    case WM_ENTERSIZEMOVE:
+      host->on_parent_focused();
+      break;
+    case WM_WINDOWPOSCHANGED:
+      host->on_parent_moved();
+      break;
+    case WM_DESTROY:
+      RemoveWindowSubclass(window, web_view_hook, kWebViewHookId);
+      host->on_parent_destroyed();
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32NativeWindow::window_procedure(HWND window, UINT message, WPARAM wparam,
+                                                     LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Win32NativeWindow*>(
+        reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  return self->handle_message(message, wparam, lparam);
+}
+
+void Win32NativeWindow::report_size_and_position() {
+  if (!ready_ || IsIconic(window_)) return;
+  const PhysicalSize size = inner_size();
+  if (last_size_ != size) {
+    last_size_ = size;
+    raise(SizeChanged{size});
+  }
+  const PhysicalPosition position = outer_position();
+  if (last_position_ != position) {
+    last_position_ = position;
+    raise(PositionChanged{position});
+  }
+}
+
+void Win32NativeWindow::on_destroyed() {
+  if (file_drop_) file_drop_->detach();
+  web_view_host_ = nullptr;
+  raise(WindowGone{});
+}
+
+LRESULT Win32NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND window = window_;
+  switch (message) {
+    case WM_CLOSE:
+      // The shell decides: it destroys the window unless a listener objects.
+      raise(CloseAsked{});
+      return 0;
+    case WM_DESTROY:
+      on_destroyed();
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      return DefWindowProcW(window, message, wparam, lparam);
+    case WM_SIZE:
+    case WM_MOVE:
+      report_size_and_position();
+      break;
+    case WM_DPICHANGED: {
+      dpi_ = LOWORD(wparam);
+      if (const auto* suggested = reinterpret_cast<const RECT*>(lparam)) {
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      raise(ScaleChanged{scale_for_dpi(dpi_), inner_size()});
+      return 0;
+    }
+    case WM_SETTINGCHANGE:
+      if (!entry_.theme && lparam &&
+          std::wcscmp(reinterpret_cast<const wchar_t*>(lparam), L"ImmersiveColorSet") == 0) {
+        const Theme theme = system_frame_theme();
+        if (theme != theme_) {
+          theme_ = theme;
+          apply_frame_theme(window, theme);
+          raise(ThemeSwitched{theme});
+        }
+      }
+      break;
+    case WM_SETFOCUS:
+      post_focus(true);
+      break;
+    case WM_KILLFOCUS:
+      post_focus(false);
+      break;
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      if (entry_.min_width && entry_.min_height) {
+        const SIZE size = outer_size_for(*entry_.min_width, *entry_.min_height, window, dpi_);
+        limits->ptMinTrackSize = {size.cx, size.cy};
+      }
+      if (entry_.max_width && entry_.max_height) {
+        const SIZE size = outer_size_for(*entry_.max_width, *entry_.max_height, window, dpi_);
+        limits->ptMaxTrackSize = {size.cx, size.cy};
+      }
+      return 0;
+    }
+    case WM_SETCURSOR:
+      // No class cursor (the web view sets its own); until it exists the
+      // client area shows the arrow.
+      if (LOWORD(lparam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+      }
+      break;
+    case WM_ERASEBKGND: {
+      RECT client{};
+      GetClientRect(window, &client);
+      FillRect(reinterpret_cast<HDC>(wparam), &client, GetSysColorBrush(COLOR_WINDOW));
+      return 1;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace qelvo::shell::win32

@@ -1,0 +1,103 @@
+// One top-level Win32 window. The web view fills its client area once it
+// exists; until then the window is empty and its address is only remembered.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+
+#include "shell/window_layer.h"
+
+namespace qelvo::shell::win32 {
+
+class FileDropTarget;
+
+// What the web view needs to hear from its parent window. Installed on the
+// window as a subclass, so the window's own procedure stays unchanged.
+class WebViewHost {
+ public:
+  virtual ~WebViewHost() = default;
+  virtual void on_parent_resized(RECT client) = 0;
+  virtual void on_parent_focused() = 0;  // focus and the start of a move or resize
+  virtual void on_parent_moved() = 0;
+  virtual void on_parent_destroyed() = 0;
+};
+
+class Win32NativeWindow : public NativeWindow {
+ public:
+  static Result<std::unique_ptr<NativeWindow>, ShellError> create(const WindowSpec& spec,
+                                                                  UiTaskQueue& ui_queue);
+  ~Win32NativeWindow() override;
+
+  double scale_factor() const override;
+  PhysicalPosition inner_position() const override;
+  PhysicalPosition outer_position() const override;
+  PhysicalSize inner_size() const override;
+  PhysicalSize outer_size() const override;
+  bool is_fullscreen() const override { return fullscreen_; }
+  bool is_minimized() const override;
+  bool is_maximized() const override;
+  bool is_focused() const override;
+  bool is_decorated() const override;
+  bool is_resizable() const override;
+  bool is_maximizable() const override;
+  bool is_minimizable() const override;
+  bool is_closable() const override;
+  bool is_visible() const override;
+  std::string title() const override;
+  std::optional<MonitorInfo> current_monitor() const override;
+  std::optional<MonitorInfo> primary_monitor() const override;
+  std::vector<MonitorInfo> available_monitors() const override;
+  Theme theme() const override { return theme_; }
+
+  void evaluate_script(const std::string& script) override;
+  std::string current_url() const override { return address_; }
+  void destroy() override;
+
+  HWND handle() const { return window_; }
+  // Hooks the web view to the window's size, focus, moves and end. The host
+  // must outlive the hook; it is released when the window is destroyed.
+  bool attach_web_view_host(WebViewHost* host);
+
+  // The window class every program window belongs to.
+  static constexpr const wchar_t* kClassName = L"Window Class";
+
+ private:
+  Win32NativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue);
+
+  bool create_native(const WindowSpec& spec);
+  void apply_client_size();
+  void apply_placement();
+  void enter_fullscreen();
+  void set_icons(const RgbaIcon* icon);
+  void raise(const WindowChange& change);
+  void post_focus(bool focused);
+  LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+  void report_size_and_position();
+  void on_destroyed();
+
+  static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
+                                           LPARAM lparam);
+  static LRESULT CALLBACK web_view_hook(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR id, DWORD_PTR host);
+
+  const WindowEntry entry_;
+  const std::string address_;
+  WindowEvents* events_;
+  UiTaskQueue& ui_queue_;
+  HWND window_ = nullptr;
+  HICON small_icon_ = nullptr;
+  FileDropTarget* file_drop_ = nullptr;
+  WebViewHost* web_view_host_ = nullptr;
+  Theme theme_ = Theme::kLight;
+  UINT dpi_ = 96;
+  bool fullscreen_ = false;
+  bool ready_ = false;  // creation has finished: changes are reported from here on
+  std::optional<PhysicalSize> last_size_;
+  std::optional<PhysicalPosition> last_position_;
+  // Posted tasks outlive us; they check this before touching the window.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qelvo::shell::win32

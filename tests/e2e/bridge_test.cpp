@@ -1,0 +1,185 @@
+// The page bridge as a page sees it, in the real program and engine.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <fstream>
+
+#include "support/page_harness.h"
+#include "support/program_fixture.h"
+
+namespace qelvo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A second loopback origin: pages there are remote to the program.
+constexpr uint16_t kRemotePort = QELVO_E2E_PORT + 1;
+
+const std::string kReference =
+    " See https://chat.qelvo.com/docs/desktop/bridge#remote-access and "
+    "https://chat.qelvo.com/docs/desktop/bridge#changing-remote-access";
+
+class BridgeTest : public ProgramFixture {
+ protected:
+  // Runs the program on `pages` until the page reports it is done.
+  std::map<std::string, std::string> run_pages(Pages pages,
+                                               std::map<std::string, std::string> env = {}) {
+    serve(std::move(pages));
+    auto environment = this->environment();
+    for (auto& [name, value] : env) environment[name] = value;
+    start(environment);
+    EXPECT_TRUE(server_->wait_for("/done", 60s)) << program_->standard_error();
+    return page_reports(*server_);
+  }
+
+  // An `xdg-open` first on PATH that writes down what it was asked to open.
+  std::map<std::string, std::string> recording_opener() {
+    const auto bin = home_ / "bin";
+    std::filesystem::create_directories(bin);
+    const auto script = bin / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \""
+                          << (home_ / "opened.txt").string() << "\"\n";
+    chmod(script.c_str(), 0755);
+    return {{"PATH", bin.string() + ":" + environment()["PATH"]}};
+  }
+
+  std::string opened() const {
+    std::ifstream in(home_ / "opened.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(BridgeTest, InvokeSettlesWithRepliesAndTheProtocolsFailures) {
+  const auto reports = run_pages({{"/", std::string(kPageHarness) + R"(<script>
+    (async () => {
+      const args = { name: 'World' };
+      await report('greet', await settle(invoke('greet', args)));
+      await report('args-cmd', args.cmd);
+      await report('not-found', await settle(invoke('Greet', { name: 'x' })));
+      await report('invalid-type', await settle(invoke(42)));
+
+      const errors = [];
+      console.error = (m) => errors.push(String(m));
+      window.ipc.postMessage('{"cmd": "greet", "callback": "7", "error": 8}');
+      await waitFor(() => errors.length > 0);
+      await report('console-error', errors);
+
+      const warnings = [];
+      console.warn = (m) => warnings.push(String(m));
+      window.__QELVO_IPC__({ cmd: 'greet', name: 'late', callback: 4242, error: 4243 });
+      await waitFor(() => warnings.length > 0);
+      await report('missing-callback', warnings);
+
+      await report('metadata', window.__QELVO_METADATA__);
+
+      const heard = [];
+      const handler = window.__QELVO__.transformCallback((e) => heard.push(e), false);
+      await module('Event', { cmd: 'listen', event: 'ping', windowLabel: null, handler });
+      await module('Event', { cmd: 'emit', event: 'ping', payload: { m: new Map([['a', 1]]) } });
+      await waitFor(() => heard.length > 0);
+      await report('map-payload', heard[0].payload);
+      await finish();
+    })();
+  </script>)"}});
+
+  EXPECT_EQ(reports.at("greet"), R"({"ok":"Hello, World! You've been greeted from C++!"})");
+  EXPECT_EQ(reports.at("args-cmd"), R"("greet")");
+  EXPECT_EQ(reports.at("not-found"), R"({"err":"command Greet not found"})");
+  EXPECT_EQ(reports.at("invalid-type"), R"({"err":"Invalid argument type."})");
+  EXPECT_EQ(reports.at("console-error"),
+            R"(["JSON error: invalid type: string \"7\", expected u64 at line 1 column 32"])");
+  EXPECT_EQ(reports.at("missing-callback"),
+            R"(["[QelvoChat] Couldn't find callback id 4242 in window. This happens when the app )"
+            R"(is reloaded while the QelvoChat shell is running an asynchronous operation."])");
+  EXPECT_EQ(reports.at("metadata"),
+            R"({"__windows":[{"label":"main"}],"__currentWindow":{"label":"main"}})");
+  EXPECT_EQ(reports.at("map-payload"), R"({"m":{"a":1}})");
+}
+
+TEST_F(BridgeTest, DeliveryNamesStayForTheProcessAndChangeWithARestart) {
+  const std::string page = std::string(kPageHarness) + R"(<script>
+    (async () => {
+      await report(location.pathname, uuidNames());
+      if (location.pathname === '/') location.href = '/second'; else await finish();
+    })();
+  </script>)";
+  auto first = run_pages({{"/", page}, {"/second", page}});
+  ASSERT_TRUE(first.count("/") && first.count("/second"));
+  EXPECT_EQ(first.at("/"), first.at("/second"));
+  EXPECT_NE(first.at("/"), "[]");
+
+  program_.reset();
+  const auto second = run_pages({{"/", page}, {"/second", page}});
+  ASSERT_TRUE(second.count("/"));
+  EXPECT_NE(second.at("/"), first.at("/"));
+}
+
+TEST_F(BridgeTest, PagesOfOtherOriginsAreRefused) {
+  const std::string remote_page = std::string(kPageHarness) + R"(<script>
+    (async () => {
+      const errors = [];
+      console.error = (m) => errors.push(String(m));
+      await report('greet', await settle(invoke('greet', { name: 'x' })));
+      await report('module', await settle(module('App', { cmd: 'getAppName' })));
+      await report('console', errors);
+      await finish();
+    })();
+  </script>)";
+  LoopbackServer remote(kRemotePort, ProgramFixture::handler({{"/remote", remote_page}}));
+  ASSERT_TRUE(remote.listening());
+  serve({{"/", "<script>location.href = 'http://127.0.0.1:" + std::to_string(kRemotePort) +
+                   "/remote';</script>"}});
+  start(environment());
+  ASSERT_TRUE(remote.wait_for("/done", 60s)) << program_->standard_error();
+  const auto reports = page_reports(remote);
+  const std::string refusal = "Scope not defined for window `main` and URL `http://127.0.0.1:" +
+                              std::to_string(kRemotePort) + "/remote`." + kReference;
+  EXPECT_EQ(reports.at("greet"), R"({"err":")" + refusal + R"("})");
+  EXPECT_EQ(reports.at("module"), R"({"err":")" + refusal + R"("})");
+  // Its page-load notice was taken without a word.
+  EXPECT_EQ(reports.at("console"), "[]");
+}
+
+TEST_F(BridgeTest, FramesOfOtherOriginsCannotReachTheBridge) {
+  // The frame tries every door it can see; none may answer or act.
+  const std::string frame = R"(<script>
+    const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
+    const send = (m) => handler && handler.postMessage(JSON.stringify(m));
+    send({ cmd: 'greet', name: 'frame', callback: 1, error: 2 });
+    send({ cmd: 'qelvo', __qelvoModule: 'Shell', message: { cmd: 'open', path: 'https://frame.example/' },
+           callback: 1, error: 2 });
+    handler && handler.postMessage('__WEBVIEW_LEFT_MOUSE_DOWN__');
+    fetch('/frame-done?bridge=' + typeof window.__QELVO_INVOKE__ + '&handler=' + typeof handler);
+  </script>)";
+  LoopbackServer remote(kRemotePort, ProgramFixture::handler({{"/frame", frame}}));
+  ASSERT_TRUE(remote.listening());
+  const auto env = recording_opener();
+  const auto reports = run_pages({{"/", std::string(kPageHarness) + R"(<script>
+        const answers = [];
+        Object.defineProperty(window, '_1', { value: (v) => answers.push(v), configurable: true });
+        Object.defineProperty(window, '_2', { value: (v) => answers.push(v), configurable: true });
+        const errors = [];
+        console.error = (m) => errors.push(String(m));
+      </script>
+      <iframe src="http://127.0.0.1:)" + std::to_string(kRemotePort) +
+                                            R"(/frame"></iframe>
+      <script>
+        (async () => {
+          await new Promise((resolve) => window.addEventListener('load', resolve));
+          await sleep(1500);
+          await report('answers', answers);
+          await report('errors', errors);
+          await finish();
+        })();
+      </script>)"}},
+                                 env);
+  const auto frame_done = remote.wait_for("/frame-done", 5s);
+  ASSERT_TRUE(frame_done);
+  EXPECT_EQ(frame_done->query(), "bridge=undefined&handler=object");
+  EXPECT_EQ(reports.at("answers"), "[]");
+  EXPECT_EQ(reports.at("errors"), "[]");
+  EXPECT_EQ(opened(), "");
+}
+
+}  // namespace
+}  // namespace qelvo::testing

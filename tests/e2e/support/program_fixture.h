@@ -1,0 +1,90 @@
+// The real program on a private display, with its own home folder and pages
+// served from loopback.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/loopback_server.h"
+#include "support/x_display.h"
+
+namespace qelvo::testing {
+
+class ProgramFixture : public ::testing::Test {
+ protected:
+  using Pages = std::map<std::string, std::string>;  // path → HTML
+
+  void SetUp() override {
+    ASSERT_TRUE(display_.ready()) << "Xvfb did not start";
+    char home_template[] = "/tmp/qelvo-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(home_template), nullptr);
+    home_ = home_template;
+  }
+
+  void TearDown() override {
+    program_.reset();
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  // Serves `pages` on the port the program is built to load; anything else
+  // is answered "ok" (reports and beacons).
+  void serve(Pages pages) {
+    server_.reset();  // frees the port first
+    server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, handler(std::move(pages)));
+    ASSERT_TRUE(server_->listening()) << "port " << QELVO_E2E_PORT << " is taken";
+  }
+
+  static LoopbackServer::Handler handler(Pages pages) {
+    return [pages = std::move(pages)](const HttpRequest& request) {
+      const auto page = pages.find(request.path());
+      if (page != pages.end()) return HttpResponse{200, "text/html; charset=utf-8", page->second};
+      if (request.path() == "/favicon.ico") return HttpResponse{404, "text/plain", ""};
+      return HttpResponse{200, "text/plain", "ok"};
+    };
+  }
+
+  std::map<std::string, std::string> environment() const {
+    auto env = minimal_environment();
+    env["DISPLAY"] = display_.name();
+    env["HOME"] = home_.string();
+    env["XDG_DATA_HOME"] = (home_ / "data").string();
+    env["XDG_CACHE_HOME"] = (home_ / "cache").string();
+    env["XDG_CONFIG_HOME"] = (home_ / "config").string();
+    env["XDG_RUNTIME_DIR"] = home_.string();
+    return env;
+  }
+
+  ChildProcess& start(const std::map<std::string, std::string>& env,
+                      const std::vector<std::string>& arguments = {}) {
+    program_ = std::make_unique<ChildProcess>(QELVO_E2E_PROGRAM, arguments, env);
+    return *program_;
+  }
+
+  std::optional<WindowGeometry> main_window() {
+    return display_.wait_for_window("QelvoChat", std::chrono::seconds(30));
+  }
+
+  // Closes the window the way a window manager asks and returns the status.
+  std::optional<int> close_window(const WindowGeometry& window) {
+    EXPECT_TRUE(display_.request_close(window.id));
+    return program_->wait(std::chrono::seconds(20));
+  }
+
+  VirtualDisplay display_;
+  std::filesystem::path home_;
+  std::unique_ptr<LoopbackServer> server_;
+  std::unique_ptr<ChildProcess> program_;
+};
+
+}  // namespace qelvo::testing
