@@ -1,0 +1,286 @@
+#include "bridge/events/event_hub.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "bridge/names.h"
+#include "bridge/scripts/page_scripts.h"
+#include "event_fixture.h"
+
+namespace qelvo::bridge {
+namespace {
+
+using testing::EventHubTest;
+
+const std::string kPostFailedText = "runtime error: failed to send message to the webview";
+
+std::string system_name(const std::string& suffix) {
+  return kSystemEventPrefix + suffix;
+}
+
+std::string delivered(const std::string& event, const std::string& sender,
+                      const std::optional<json::Value>& payload) {
+  return delivery_script(page_names().event_delivery_function,
+                         EventData::make(event, sender, payload));
+}
+
+// --- listen and unlisten -------------------------------------------------
+
+TEST_F(EventHubTest, ListenSendsTheScriptThenRecordsTheListener) {
+  open("main");
+  auto& main = at("main");
+  main.owner->on_ui = false;
+  bool recorded_before_post = true;
+  main.owner->before_post = [&] {
+    recorded_before_post = hub_.has_page_listener(*main.window, {"main", "my-event"});
+  };
+
+  auto answer = hub_.run(ListenCommand{"my-event", "main", 42}, main.window);
+
+  ASSERT_TRUE(answer.ok());
+  ASSERT_TRUE(answer->is_number_unsigned());
+  const auto id = answer->get<uint32_t>();
+  EXPECT_FALSE(recorded_before_post);
+  EXPECT_EQ(scripts("main"), std::vector<std::string>{listen_script(page_names().listener_registry,
+                                                                    "my-event", id, "main", 42)});
+  EXPECT_TRUE(hub_.has_page_listener(*main.window, {"main", "my-event"}));
+  EXPECT_FALSE(hub_.has_page_listener(*main.window, {std::nullopt, "my-event"}));
+}
+
+TEST_F(EventHubTest, CommandsThatCannotPostLeaveTheRecordAlone) {
+  open("main");
+  auto& main = at("main");
+  const uint32_t id = listen("main", "kept");
+  main.owner->on_ui = false;
+  main.owner->accepts_posts = false;
+
+  auto listened = hub_.run(ListenCommand{"added", std::nullopt, 1}, main.window);
+  ASSERT_FALSE(listened.ok());
+  EXPECT_EQ(listened.error().text(), kPostFailedText);
+  EXPECT_FALSE(hub_.has_page_listener(*main.window, {std::nullopt, "added"}));
+
+  auto unlistened = hub_.run(UnlistenCommand{"kept", id}, main.window);
+  ASSERT_FALSE(unlistened.ok());
+  EXPECT_EQ(unlistened.error().text(), kPostFailedText);
+  EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "kept"}));
+}
+
+TEST_F(EventHubTest, UnlistenRemovesTheIdWhereverItIsRecorded) {
+  open("main");
+  auto& main = at("main");
+  const uint32_t plain = listen("main", "a");
+  const uint32_t aimed = listen("main", "b", "main");
+  const uint32_t shared_key = listen("main", "c");
+  listen("main", "c");
+  clear_scripts();
+
+  // The page is told the request's event name; the record goes by id alone.
+  auto answer = hub_.run(UnlistenCommand{"zzz", aimed}, main.window);
+  ASSERT_TRUE(answer.ok());
+  EXPECT_TRUE(answer->is_null());
+  EXPECT_EQ(scripts("main"), std::vector<std::string>{
+                                 unlisten_script(page_names().listener_registry, "zzz", aimed)});
+  EXPECT_FALSE(hub_.has_page_listener(*main.window, {"main", "b"}));
+  EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "a"}));
+
+  // A key stays while another id still holds it.
+  ASSERT_TRUE(hub_.run(UnlistenCommand{"c", shared_key}, main.window).ok());
+  EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "c"}));
+
+  ASSERT_TRUE(hub_.run(UnlistenCommand{"a", plain}, main.window).ok());
+  EXPECT_FALSE(hub_.has_page_listener(*main.window, {std::nullopt, "a"}));
+}
+
+TEST_F(EventHubTest, UnlistenOfAnUnknownIdAnswersNull) {
+  open("main");
+  listen("main", "a");
+  // Ids are random; pick one that cannot be the recorded one.
+  const uint32_t recorded = listen("main", "b");
+  auto answer = hub_.run(UnlistenCommand{"b", recorded + 1}, at("main").window);
+  ASSERT_TRUE(answer.ok());
+  EXPECT_TRUE(answer->is_null());
+  EXPECT_TRUE(hub_.has_page_listener(*at("main").window, {std::nullopt, "b"}));
+}
+
+// --- emit ------------------------------------------------------------------
+
+TEST_F(EventHubTest, EmitDeliversToTheTargetsWithTheCallerAsSender) {
+  struct Case {
+    std::optional<std::string> target;
+    std::vector<std::string> reached;
+  };
+  const Case cases[] = {
+      {std::nullopt, {"main", "b", "c"}},
+      {"b", {"b"}},
+      {"nobody", {}},
+  };
+  open("main");
+  open("b");
+  open("c");
+  const json::Value payload = json::Value::parse(R"({"b":1,"a":2})");
+  const std::string expected = delivered("ping", "main", payload);
+  ASSERT_NE(expected.find(R"({"b":1,"a":2})"), std::string::npos);
+
+  for (const auto& c : cases) {
+    clear_scripts();
+    auto answer = hub_.run(EmitCommand{"ping", c.target, payload}, at("main").window);
+    ASSERT_TRUE(answer.ok());
+    EXPECT_TRUE(answer->is_null());
+    for (const char* label : {"main", "b", "c"}) {
+      const bool reached = std::find(c.reached.begin(), c.reached.end(), label) != c.reached.end();
+      EXPECT_EQ(scripts(label),
+                reached ? std::vector<std::string>{expected} : std::vector<std::string>{})
+          << label << " for target " << c.target.value_or("(none)");
+    }
+  }
+}
+
+TEST_F(EventHubTest, EmitStopsAtTheFirstWindowThatCannotBeReached) {
+  open("a");
+  open("b");
+  open("c");
+  at("b").owner->on_ui = false;
+  at("b").owner->accepts_posts = false;
+
+  auto answer = hub_.run(EmitCommand{"ping", std::nullopt, std::nullopt}, at("a").window);
+
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error().text(), kPostFailedText);
+  EXPECT_EQ(scripts("a"), std::vector<std::string>{delivered("ping", "a", std::nullopt)});
+  EXPECT_TRUE(scripts("c").empty());
+}
+
+// --- system window events ---------------------------------------------------
+
+TEST_F(EventHubTest, WindowChangesBecomeSystemEvents) {
+  struct Case {
+    shell::WindowChange change;
+    std::string suffix;
+    std::optional<json::Value> payload;
+  };
+  const std::vector<Case> cases = {
+      {shell::SizeChanged{{1280, 800}}, "resize",
+       json::Value::parse(R"({"width":1280,"height":800})")},
+      {shell::PositionChanged{{-8, 20}}, "move", json::Value::parse(R"({"x":-8,"y":20})")},
+      {shell::FocusChanged{true}, "focus", std::nullopt},
+      {shell::FocusChanged{false}, "blur", std::nullopt},
+      {shell::ScaleChanged{1.5, {1920, 1200}}, "scale-change",
+       json::Value::parse(R"({"scaleFactor":1.5,"size":{"width":1920,"height":1200}})")},
+      {shell::FileDrag{shell::FilesOver{{"/tmp/a b.txt", "/tmp/c"}}}, "file-drop-hover",
+       json::Value::parse(R"(["/tmp/a b.txt","/tmp/c"])")},
+      {shell::FileDrag{shell::FilesDropped{{"/tmp/x"}}}, "file-drop",
+       json::Value::parse(R"(["/tmp/x"])")},
+      {shell::FileDrag{shell::DragCancelled{}}, "file-drop-cancelled", std::nullopt},
+      {shell::ThemeSwitched{shell::Theme::kDark}, "theme-changed", json::Value("dark")},
+      {shell::ThemeSwitched{shell::Theme::kLight}, "theme-changed", json::Value("light")},
+      {shell::CloseAsked{}, "close-requested", std::nullopt},
+      {shell::WindowGone{}, "destroyed", std::nullopt},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string label = "w" + std::to_string(++n);
+    open(label);
+    listen(label, system_name(c.suffix));
+    clear_scripts();
+
+    at(label).window->on_change(c.change);
+
+    ASSERT_FALSE(scripts(label).empty()) << c.suffix;
+    EXPECT_EQ(scripts(label).front(), delivered(system_name(c.suffix), label, c.payload));
+  }
+}
+
+TEST_F(EventHubTest, SystemEventsReachOnlyWindowsListeningToThem) {
+  const std::string resize = system_name("resize");
+  open("sender");
+  open("hears-all");
+  open("hears-sender");
+  open("hears-other");
+  open("deaf");
+  listen("hears-all", resize);
+  listen("hears-sender", resize, "sender");
+  listen("hears-other", resize, "someone");
+  listen("deaf", system_name("move"));
+  clear_scripts();
+
+  at("sender").window->on_change(shell::SizeChanged{{10, 20}});
+
+  const std::string expected =
+      delivered(resize, "sender", json::Value::parse(R"({"width":10,"height":20})"));
+  EXPECT_TRUE(scripts("sender").empty());
+  EXPECT_EQ(scripts("hears-all"), std::vector<std::string>{expected});
+  EXPECT_EQ(scripts("hears-sender"), std::vector<std::string>{expected});
+  EXPECT_TRUE(scripts("hears-other").empty());
+  EXPECT_TRUE(scripts("deaf").empty());
+}
+
+TEST_F(EventHubTest, OnlyAListenerAimedAtTheWindowKeepsItOpen) {
+  enum class Target { kItself, kAnyWindow, kAnother };
+  struct Case {
+    Target target;
+    bool kept_open;
+    bool heard;
+  };
+  const Case cases[] = {
+      {Target::kItself, true, true},
+      {Target::kAnyWindow, false, true},
+      {Target::kAnother, false, false},
+  };
+  const std::string close = system_name("close-requested");
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string label = "w" + std::to_string(++n);
+    open(label);
+    const std::optional<std::string> target = c.target == Target::kItself ? label
+                                              : c.target == Target::kAnother
+                                                  ? "another"
+                                                  : std::optional<std::string>();
+    listen(label, close, target);
+    clear_scripts();
+
+    shell::CloseAsked asked;
+    at(label).window->on_change(asked);
+
+    EXPECT_EQ(asked.cancel.cancelled(), c.kept_open) << label;
+    EXPECT_EQ(scripts(label).size(), c.heard ? 1u : 0u) << label;
+  }
+}
+
+TEST_F(EventHubTest, AGoneWindowLosesItsRecordAndLeavesTheOthersMetadata) {
+  open("a");
+  open("b");
+  open("c");
+  listen("b", "anything");
+  clear_scripts();
+
+  at("b").window->on_change(shell::WindowGone{});
+
+  EXPECT_FALSE(hub_.has_page_listener(*at("b").window, {std::nullopt, "anything"}));
+  const std::vector<std::string> upkeep{window_closed_script("b")};
+  EXPECT_EQ(scripts("a"), upkeep);
+  EXPECT_EQ(scripts("c"), upkeep);
+  EXPECT_TRUE(scripts("b").empty());
+}
+
+TEST_F(EventHubTest, ANewDocumentStartsWithoutListeners) {
+  const std::string close = system_name("close-requested");
+  open("main");
+  listen("main", close, "main");
+  listen("main", "ping");
+
+  hub_.document_replaced(*at("main").window);
+
+  EXPECT_FALSE(hub_.has_page_listener(*at("main").window, {"main", close}));
+  EXPECT_FALSE(hub_.has_page_listener(*at("main").window, {std::nullopt, "ping"}));
+  shell::CloseAsked asked;
+  at("main").window->on_change(asked);
+  EXPECT_FALSE(asked.cancel.cancelled());
+
+  // Listening again works as for the first document.
+  listen("main", close, "main");
+  EXPECT_TRUE(hub_.has_page_listener(*at("main").window, {"main", close}));
+}
+
+}  // namespace
+}  // namespace qelvo::bridge
