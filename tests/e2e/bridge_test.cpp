@@ -19,35 +19,7 @@ const std::string kReference =
     " See https://chat.qelvo.com/docs/desktop/bridge#remote-access and "
     "https://chat.qelvo.com/docs/desktop/bridge#changing-remote-access";
 
-class BridgeTest : public ProgramFixture {
- protected:
-  // Runs the program on `pages` until the page reports it is done.
-  std::map<std::string, std::string> run_pages(Pages pages,
-                                               std::map<std::string, std::string> env = {}) {
-    serve(std::move(pages));
-    auto environment = this->environment();
-    for (auto& [name, value] : env) environment[name] = value;
-    start(environment);
-    EXPECT_TRUE(server_->wait_for("/done", 60s)) << program_->standard_error();
-    return page_reports(*server_);
-  }
-
-  // An `xdg-open` first on PATH that writes down what it was asked to open.
-  std::map<std::string, std::string> recording_opener() {
-    const auto bin = home_ / "bin";
-    std::filesystem::create_directories(bin);
-    const auto script = bin / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \""
-                          << (home_ / "opened.txt").string() << "\"\n";
-    chmod(script.c_str(), 0755);
-    return {{"PATH", bin.string() + ":" + environment()["PATH"]}};
-  }
-
-  std::string opened() const {
-    std::ifstream in(home_ / "opened.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-};
+using BridgeTest = ProgramFixture;
 
 TEST_F(BridgeTest, InvokeSettlesWithRepliesAndTheProtocolsFailures) {
   const auto reports = run_pages({{"/", std::string(kPageHarness) + R"(<script>

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +18,7 @@
 
 #include "support/child_process.h"
 #include "support/loopback_server.h"
+#include "support/page_harness.h"
 #include "support/x_display.h"
 
 namespace qelvo::testing {
@@ -81,10 +85,45 @@ class ProgramFixture : public ::testing::Test {
     return program_->wait(std::chrono::seconds(20));
   }
 
+  // Runs the program on `pages` until a page fetches "/done"; gives what the
+  // pages reported (see page_harness.h).
+  std::map<std::string, std::string> run_pages(
+      Pages pages, const std::map<std::string, std::string>& extra_env = {});
+
+  // Environment entries that put an `xdg-open` first on PATH which writes
+  // down, one per line, what it was asked to open (see opened()).
+  std::map<std::string, std::string> recording_opener();
+  std::string opened() const;
+
   VirtualDisplay display_;
   std::filesystem::path home_;
   std::unique_ptr<LoopbackServer> server_;
   std::unique_ptr<ChildProcess> program_;
 };
+
+inline std::map<std::string, std::string> ProgramFixture::run_pages(
+    Pages pages, const std::map<std::string, std::string>& extra_env) {
+  serve(std::move(pages));
+  auto env = environment();
+  for (const auto& [name, value] : extra_env) env[name] = value;
+  start(env);
+  EXPECT_TRUE(server_->wait_for("/done", std::chrono::seconds(60))) << program_->standard_error();
+  return page_reports(*server_);
+}
+
+inline std::map<std::string, std::string> ProgramFixture::recording_opener() {
+  const auto bin = home_ / "bin";
+  std::filesystem::create_directories(bin);
+  const auto script = bin / "xdg-open";
+  std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \""
+                        << (home_ / "opened.txt").string() << "\"\n";
+  chmod(script.c_str(), 0755);
+  return {{"PATH", bin.string() + ":" + environment()["PATH"]}};
+}
+
+inline std::string ProgramFixture::opened() const {
+  std::ifstream in(home_ / "opened.txt");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace qelvo::testing

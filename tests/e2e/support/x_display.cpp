@@ -100,6 +100,11 @@ int VirtualDisplay::mapped_window_count() {
   return mapped;
 }
 
+void VirtualDisplay::resize(unsigned long window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(display_);
+}
+
 bool VirtualDisplay::request_close(unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -34,6 +34,8 @@ class VirtualDisplay {
   std::optional<std::string> title_of(unsigned long window);
   // What a window manager sends when the user clicks the close box.
   bool request_close(unsigned long window);
+  // What a window manager does when the user drags the frame's corner.
+  void resize(unsigned long window, int width, int height);
   // Every top-level window that is mapped.
   int mapped_window_count();
 
