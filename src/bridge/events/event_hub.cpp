@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/names.h"
+#include "bridge/pixel_records.h"
 #include "bridge/scripts/page_scripts.h"
 #include "support/random/random.h"
 
@@ -15,20 +16,6 @@ namespace {
 
 shell::ShellError post_failed() {
   return shell::ShellError::from(shell::WindowError{shell::WindowErrorKind::kPostFailed, {}});
-}
-
-json::Value size_value(const shell::PhysicalSize& size) {
-  json::Value value = json::Value::object();
-  value["width"] = size.width;
-  value["height"] = size.height;
-  return value;
-}
-
-json::Value position_value(const shell::PhysicalPosition& position) {
-  json::Value value = json::Value::object();
-  value["x"] = position.x;
-  value["y"] = position.y;
-  return value;
 }
 
 json::Value paths_value(const std::vector<std::string>& paths) {
