@@ -81,7 +81,7 @@ Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
   }
 
   auto window = std::make_shared<Window>(*this, entry.label);
-  const WindowSpec spec{
+  const WindowSpec plan{
       .entry = &entry,
       .address = std::move(address).value(),
       .data_folder = data_folder,
@@ -90,7 +90,7 @@ Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
       .events = window.get(),
   };
 
-  auto native = platform_->create_window(spec);
+  auto native = platform_->create_window(plan);
   if (!native) return fail(native.take_error());
   window->attach(std::move(native).value());
   {

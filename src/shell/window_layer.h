@@ -107,7 +107,7 @@ class Platform {
   virtual std::optional<std::filesystem::path> user_data_root() const = 0;
 
   virtual Result<std::unique_ptr<NativeWindow>, ShellError> create_window(
-      const WindowSpec& spec) = 0;
+      const WindowSpec& plan) = 0;
 
   // Runs the event loop until quit(); returns the exit code.
   virtual int run() = 0;

@@ -72,8 +72,8 @@ std::optional<std::filesystem::path> GtkPlatform::user_data_root() const {
 }
 
 Result<std::unique_ptr<NativeWindow>, ShellError> GtkPlatform::create_window(
-    const WindowSpec& spec) {
-  return GtkNativeWindow::create(spec, ui_queue_, ipc_secret_);
+    const WindowSpec& plan) {
+  return GtkNativeWindow::create(plan, ui_queue_, ipc_secret_);
 }
 
 int GtkPlatform::run() {

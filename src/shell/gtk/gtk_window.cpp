@@ -71,33 +71,33 @@ GdkCursorType resize_cursor_for(GdkWindowEdge edge) {
 }  // namespace
 
 Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(
-    const WindowSpec& spec, UiTaskQueue& ui_queue, const std::string& secret) {
-  std::unique_ptr<GtkNativeWindow> window(new GtkNativeWindow(spec, ui_queue, secret));
+    const WindowSpec& plan, UiTaskQueue& ui_queue, const std::string& secret) {
+  std::unique_ptr<GtkNativeWindow> window(new GtkNativeWindow(plan, ui_queue, secret));
   if (!window->window_ || !window->web_view_) {
     return fail(ShellError::from(WindowError{WindowErrorKind::kWindowFailed, {}}));
   }
   window->connect_signals();
-  webkit_web_view_load_uri(window->web_view_, spec.address.href().c_str());
-  if (spec.entry->visible) gtk_widget_show_all(window->window_);
+  webkit_web_view_load_uri(window->web_view_, plan.address.href().c_str());
+  if (plan.entry->visible) gtk_widget_show_all(window->window_);
   gtk_widget_grab_focus(GTK_WIDGET(window->web_view_));
   return std::unique_ptr<NativeWindow>(std::move(window));
 }
 
-GtkNativeWindow::GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue, std::string secret)
-    : entry_(*spec.entry), events_(spec.events), ui_queue_(ui_queue), secret_(std::move(secret)) {
+GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, std::string secret)
+    : entry_(*plan.entry), events_(plan.events), ui_queue_(ui_queue), secret_(std::move(secret)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!window_) return;
   // We own the window until destroy(); GTK's own reference goes at destroy.
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), entry_.title.c_str());
-  if (spec.icon) {
-    GdkPixbuf* icon = make_pixbuf(*spec.icon);
+  if (plan.icon) {
+    GdkPixbuf* icon = make_pixbuf(*plan.icon);
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
   }
   apply_entry_flags();
 
-  web_view_ = make_web_view(spec, bridge::linux_ipc_script(secret_, kMessageChannel));
+  web_view_ = make_web_view(plan, bridge::linux_ipc_script(secret_, kMessageChannel));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   theme_ = entry_.theme.value_or(system_theme());
   last_scale_ = scale_factor();

@@ -17,7 +17,7 @@ class GtkNativeWindow : public NativeWindow {
  public:
   // `secret` starts every text that the top frame's window.ipc posts; the
   // window accepts nothing else.
-  static Result<std::unique_ptr<NativeWindow>, ShellError> create(const WindowSpec& spec,
+  static Result<std::unique_ptr<NativeWindow>, ShellError> create(const WindowSpec& plan,
                                                                   UiTaskQueue& ui_queue,
                                                                   const std::string& secret);
   ~GtkNativeWindow() override;
@@ -48,7 +48,7 @@ class GtkNativeWindow : public NativeWindow {
   void destroy() override;
 
  private:
-  GtkNativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue, std::string secret);
+  GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, std::string secret);
   // The web view's own mouse reports: resize handles for undecorated windows.
   void on_mouse_report(bool pressed);
 

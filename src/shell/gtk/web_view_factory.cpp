@@ -21,11 +21,11 @@ std::vector<std::string> preferred_languages() {
   return languages;
 }
 
-WebKitWebContext* make_context(const WindowSpec& spec) {
+WebKitWebContext* make_context(const WindowSpec& plan) {
   WebKitWebsiteDataManager* data_manager = nullptr;
-  if (spec.data_folder) {
-    const std::string folder = spec.data_folder->string();
-    const std::string cache = (*spec.data_folder / "cache").string();
+  if (plan.data_folder) {
+    const std::string folder = plan.data_folder->string();
+    const std::string cache = (*plan.data_folder / "cache").string();
     data_manager = webkit_website_data_manager_new("base-data-directory", folder.c_str(),
                                                    "base-cache-directory", cache.c_str(), nullptr);
   } else {
@@ -33,8 +33,8 @@ WebKitWebContext* make_context(const WindowSpec& spec) {
   }
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
 
-  if (spec.data_folder) {
-    const std::string cookies = (*spec.data_folder / "cookies.sqlite").string();
+  if (plan.data_folder) {
+    const std::string cookies = (*plan.data_folder / "cookies.sqlite").string();
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -65,8 +65,8 @@ void apply_fixed_settings(WebKitWebView* web_view, const WindowEntry& entry) {
 
 }  // namespace
 
-WebKitWebView* make_web_view(const WindowSpec& spec, const std::string& own_script) {
-  WebKitWebContext* context = make_context(spec);
+WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& own_script) {
+  WebKitWebContext* context = make_context(plan);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const auto add = [content](const std::string& source) {
     WebKitUserScript* script =
@@ -76,14 +76,14 @@ WebKitWebView* make_web_view(const WindowSpec& spec, const std::string& own_scri
     webkit_user_script_unref(script);
   };
   add(own_script);
-  for (const auto& source : spec.page_scripts) add(source);
+  for (const auto& source : plan.page_scripts) add(source);
   webkit_user_content_manager_register_script_message_handler(content, kMessageChannel);
 
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                 "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_unref(context);
-  apply_fixed_settings(web_view, *spec.entry);
+  apply_fixed_settings(web_view, *plan.entry);
   return web_view;
 }
 

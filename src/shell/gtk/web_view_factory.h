@@ -18,6 +18,6 @@ inline constexpr const char* kMessageChannel = "ipc";
 // web view's own script (first), the page scripts and the message channel.
 // Scripts run in the top frame only: frames inside the page never get the
 // bridge.
-WebKitWebView* make_web_view(const WindowSpec& spec, const std::string& own_script);
+WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& own_script);
 
 }  // namespace qelvo::shell::gtk

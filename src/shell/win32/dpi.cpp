@@ -55,7 +55,8 @@ UINT dpi_for_monitor(HMONITOR monitor) {
 }
 
 UINT dpi_for_window(HWND window) {
-  static auto* get_for_window = system_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  static auto* get_for_window =
+      system_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
   if (get_for_window) {
     const UINT dpi = get_for_window(window);
     return dpi == 0 ? kDefaultDpi : dpi;

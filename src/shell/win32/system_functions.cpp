@@ -1,6 +1,5 @@
 #include "shell/win32/system_functions.h"
 
-
 #include "support/unicode/unicode.h"
 
 namespace qelvo::shell::win32 {

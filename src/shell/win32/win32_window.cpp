@@ -54,8 +54,9 @@ SIZE outer_size_for(double logical_width, double logical_height, HWND window, UI
   const double scale = scale_for_dpi(dpi);
   RECT client{0, 0, static_cast<LONG>(to_physical_length(logical_width, scale)),
               static_cast<LONG>(to_physical_length(logical_height, scale))};
-  const RECT outer = outer_rect_for_client(client, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
-                                           static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), dpi);
+  const RECT outer =
+      outer_rect_for_client(client, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
+                            static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), dpi);
   return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
@@ -120,8 +121,8 @@ bool register_window_class(WNDPROC procedure) {
 
 }  // namespace
 
-Result<std::unique_ptr<NativeWindow>, ShellError> Win32NativeWindow::create(
-    const WindowSpec& spec, UiTaskQueue& ui_queue) {
+Result<std::unique_ptr<NativeWindow>, ShellError> Win32NativeWindow::create(const WindowSpec& spec,
+                                                                            UiTaskQueue& ui_queue) {
   if (spec.icon && spec.icon->rgba.size() != size_t{spec.icon->width} * spec.icon->height * 4) {
     return fail(ShellError::from(WindowError{
         WindowErrorKind::kBadIcon, "the pixel data does not match the width and height"}));
@@ -256,7 +257,8 @@ void Win32NativeWindow::destroy() {
 
 bool Win32NativeWindow::attach_web_view_host(WebViewHost* host) {
   if (!window_ || !host) return false;
-  if (!SetWindowSubclass(window_, web_view_hook, kWebViewHookId, reinterpret_cast<DWORD_PTR>(host))) {
+  if (!SetWindowSubclass(window_, web_view_hook, kWebViewHookId,
+                         reinterpret_cast<DWORD_PTR>(host))) {
     return false;
   }
   web_view_host_ = host;
