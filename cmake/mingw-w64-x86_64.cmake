@@ -25,4 +25,8 @@ set(nlohmann_json_DIR "${CMAKE_CURRENT_LIST_DIR}/nlohmann_json" CACHE PATH
 # executable.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# GCC 12 reports a false overlap inside libstdc++'s string concatenation at -O2
+# (GCC bug 105329); the same code is clean with other compilers.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh")

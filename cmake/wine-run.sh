@@ -29,6 +29,11 @@ if [ -z "${WINEPREFIX:-}" ]; then
     exit 2
   fi
   export WINEPREFIX="$folder/wine-prefix"
+  # The run's shared display, when the tests have started one.
+  if [ -z "${DISPLAY:-}" ] && [ -s "$folder/wine-display/display" ]; then
+    DISPLAY=":$(head -n 1 "$folder/wine-display/display")"
+    export DISPLAY
+  fi
 fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installers: their dialogs would wait for a click forever.

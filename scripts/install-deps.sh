@@ -8,6 +8,10 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev nlohmann-json3-dev
   googletest libgtest-dev
   xvfb xauth libx11-dev
+  # Syntax check of the assembled page scripts.
+  nodejs
+  # The Windows edition: cross compiler, resource compiler, and Wine for its tests.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
 )
 
 missing=()

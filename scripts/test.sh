@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the Linux edition,
+# then the Windows edition (cross-built with mingw-w64, tested under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 ctest --preset linux "$@"
+
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows

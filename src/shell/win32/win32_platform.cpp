@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "shell/win32/dpi.h"
+#include "shell/win32/shell_argument.h"
 #include "shell/win32/system_functions.h"
 #include "shell/win32/win32_window.h"
 
@@ -103,8 +104,8 @@ std::optional<std::filesystem::path> Win32Platform::user_data_root() const {
 }
 
 Result<std::unique_ptr<NativeWindow>, ShellError> Win32Platform::create_window(
-    const WindowSpec& spec) {
-  return Win32NativeWindow::create(spec, ui_queue_);
+    const WindowSpec& plan) {
+  return Win32NativeWindow::create(plan, ui_queue_);
 }
 
 int Win32Platform::run() {
@@ -149,7 +150,7 @@ bool wait_until(const std::function<bool()>& done) {
 Result<void, std::string> Win32Platform::open_external(const std::string& address,
                                                        const std::optional<std::string>& program) {
   // One argument, quoted, never parsed by a command interpreter.
-  const std::wstring quoted = L"\"" + to_wide(address) + L"\"";
+  const std::wstring quoted = quoted_address(to_wide(address));
   if (quoted.find(L'\0') != std::wstring::npos) {
     return fail(std::string("path contains NUL byte(s)"));
   }

@@ -19,7 +19,7 @@ class Win32Platform : public Platform {
   Result<void, std::string> create_event_loop() override;
   std::vector<std::string> command_line() const override;
   std::optional<std::filesystem::path> user_data_root() const override;
-  Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& spec) override;
+  Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& plan) override;
   int run() override;
   void quit(int exit_code) override;
   UiTaskQueue& ui_queue() override { return ui_queue_; }

@@ -121,26 +121,26 @@ bool register_window_class(WNDPROC procedure) {
 
 }  // namespace
 
-Result<std::unique_ptr<NativeWindow>, ShellError> Win32NativeWindow::create(const WindowSpec& spec,
+Result<std::unique_ptr<NativeWindow>, ShellError> Win32NativeWindow::create(const WindowSpec& plan,
                                                                             UiTaskQueue& ui_queue) {
-  if (spec.icon && spec.icon->rgba.size() != size_t{spec.icon->width} * spec.icon->height * 4) {
+  if (plan.icon && plan.icon->rgba.size() != size_t{plan.icon->width} * plan.icon->height * 4) {
     return fail(ShellError::from(WindowError{
         WindowErrorKind::kBadIcon, "the pixel data does not match the width and height"}));
   }
-  std::unique_ptr<Win32NativeWindow> window(new Win32NativeWindow(spec, ui_queue));
-  if (!window->create_native(spec)) {
+  std::unique_ptr<Win32NativeWindow> window(new Win32NativeWindow(plan, ui_queue));
+  if (!window->create_native(plan)) {
     return fail(ShellError::from(WindowError{WindowErrorKind::kWindowFailed, {}}));
   }
   return std::unique_ptr<NativeWindow>(std::move(window));
 }
 
-Win32NativeWindow::Win32NativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue)
-    : entry_(*spec.entry),
-      address_(spec.address.href()),
-      events_(spec.events),
+Win32NativeWindow::Win32NativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue)
+    : entry_(*plan.entry),
+      address_(plan.address.href()),
+      events_(plan.events),
       ui_queue_(ui_queue) {}
 
-bool Win32NativeWindow::create_native(const WindowSpec& spec) {
+bool Win32NativeWindow::create_native(const WindowSpec& plan) {
   if (!register_window_class(window_procedure)) return false;
   // Hidden at first; shown once it has its size, icon and theme.
   window_ = CreateWindowExW(window_ex_style(entry_), kClassName, to_wide(entry_.title).c_str(),
@@ -155,7 +155,7 @@ bool Win32NativeWindow::create_native(const WindowSpec& spec) {
   apply_frame_theme(window_, theme_);
 
   set_taskbar_tab(window_, !entry_.skip_taskbar);
-  set_icons(spec.icon);
+  set_icons(plan.icon);
 
   apply_client_size();
   apply_placement();

@@ -26,7 +26,7 @@ class WebViewHost {
 
 class Win32NativeWindow : public NativeWindow {
  public:
-  static Result<std::unique_ptr<NativeWindow>, ShellError> create(const WindowSpec& spec,
+  static Result<std::unique_ptr<NativeWindow>, ShellError> create(const WindowSpec& plan,
                                                                   UiTaskQueue& ui_queue);
   ~Win32NativeWindow() override;
 
@@ -64,9 +64,9 @@ class Win32NativeWindow : public NativeWindow {
   static constexpr const wchar_t* kClassName = L"Window Class";
 
  private:
-  Win32NativeWindow(const WindowSpec& spec, UiTaskQueue& ui_queue);
+  Win32NativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue);
 
-  bool create_native(const WindowSpec& spec);
+  bool create_native(const WindowSpec& plan);
   void apply_client_size();
   void apply_placement();
   void enter_fullscreen();

@@ -24,8 +24,8 @@ bool is_numeric(char32_t c);
 // Decimal_Number, Connector_Punctuation or Join_Control.
 bool is_word_character(char32_t c);
 
-// Full (context-free, locale-neutral) lower-casing; one character may become
-// several.
+// Full, locale-neutral lower-casing: one character may become several
+// ("İ" → "i̇"), and a word-final capital sigma becomes "ς".
 std::string to_lower(std::string_view utf8);
 
 // Conversions. Ill-formed input never fails: each maximal ill-formed

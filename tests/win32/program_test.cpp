@@ -1,0 +1,212 @@
+// The whole Windows program under Wine, started as a user would start it,
+// looked at from another process with the system's window functions.
+#include <windows.h>
+// After windows.h, which they build on.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace qelvo::win32_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kReportSentence = "error while running the QelvoChat application: ";
+
+std::filesystem::path data_folder() {
+  wchar_t* root = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &root))) {
+    folder = std::filesystem::path(root) / L"com.ai-qelvo-chat.dev";
+  }
+  CoTaskMemFree(root);
+  return folder;
+}
+
+struct FoundWindow {
+  DWORD process_id;
+  HWND window;
+};
+
+BOOL CALLBACK find_process_window(HWND window, LPARAM data) {
+  auto* found = reinterpret_cast<FoundWindow*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != found->process_id || !IsWindowVisible(window) || GetParent(window)) return TRUE;
+  found->window = window;
+  return FALSE;
+}
+
+// QelvoChat.exe as a child process, its standard error read through a pipe.
+class Program {
+ public:
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  explicit Program(const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end_, &write_end, &inherit, 0)) return;
+    SetHandleInformation(read_end_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = write_end;
+    startup.hStdOutput = write_end;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    const std::string narrow = QELVO_PROGRAM_PATH;
+    std::wstring command = L"\"" + std::wstring(narrow.begin(), narrow.end()) + L"\" " + arguments;
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                              &startup, &process_);
+    CloseHandle(write_end);
+    if (started_) {
+      reader_ = std::thread([this] {
+        char buffer[512];
+        DWORD got = 0;
+        while (ReadFile(read_end_, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+          error_output_.append(buffer, got);
+        }
+      });
+    }
+  }
+
+  ~Program() {
+    if (started_) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 1);
+      }
+      WaitForSingleObject(process_.hProcess, 10000);
+      if (reader_.joinable()) reader_.join();
+      CloseHandle(process_.hThread);
+      CloseHandle(process_.hProcess);
+    }
+    if (read_end_) CloseHandle(read_end_);
+  }
+
+  bool started() const { return started_; }
+
+  HWND wait_for_window(std::chrono::milliseconds limit) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      FoundWindow found{process_.dwProcessId, nullptr};
+      EnumWindows(find_process_window, reinterpret_cast<LPARAM>(&found));
+      if (found.window) return found.window;
+      if (WaitForSingleObject(process_.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+  }
+
+  // The exit status, or -1 when the process is still running at the limit.
+  long wait_for_exit(std::chrono::milliseconds limit) {
+    if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(limit.count())) !=
+        WAIT_OBJECT_0) {
+      return -1;
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(process_.hProcess, &status);
+    // The pipe closes with the process: the output is complete.
+    if (reader_.joinable()) reader_.join();
+    return static_cast<long>(status);
+  }
+
+  // Complete once wait_for_exit has returned a status.
+  const std::string& error_output() const { return error_output_; }
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HANDLE read_end_ = nullptr;
+  bool started_ = false;
+  std::thread reader_;
+  std::string error_output_;
+};
+
+std::wstring text_of(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+TEST(Program, OpensTheMainWindowAndEndsWithZeroWhenItIsClosed) {
+  // Arguments are accepted and ignored.
+  Program program(L"--unknown-option \"with space\" -x");
+  ASSERT_TRUE(program.started());
+  HWND window = program.wait_for_window(60s);
+  ASSERT_NE(window, nullptr) << program.error_output();
+
+  EXPECT_EQ(text_of(window), L"QelvoChat");
+  EXPECT_EQ(class_of(window), L"Window Class");
+  EXPECT_EQ(GetMenu(window), nullptr);
+
+  // The size is applied asynchronously: give it a moment to arrive.
+  RECT client{};
+  for (int i = 0; i < 50; ++i) {
+    GetClientRect(window, &client);
+    if (client.right == 1280 && client.bottom == 800) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(client.right - client.left, 1280);
+  EXPECT_EQ(client.bottom - client.top, 800);
+
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  for (LONG bit : {WS_CAPTION, WS_SYSMENU, WS_SIZEBOX, WS_MINIMIZEBOX, WS_MAXIMIZEBOX,
+                   WS_CLIPCHILDREN, WS_CLIPSIBLINGS, WS_VISIBLE}) {
+    EXPECT_EQ(style & bit, bit) << std::hex << bit;
+  }
+  EXPECT_EQ(style & (WS_POPUP | WS_CHILD | WS_DISABLED), 0);
+  const LONG ex_style = GetWindowLongW(window, GWL_EXSTYLE);
+  for (LONG bit : {WS_EX_WINDOWEDGE, WS_EX_ACCEPTFILES, WS_EX_APPWINDOW}) {
+    EXPECT_EQ(ex_style & bit, bit) << std::hex << bit;
+  }
+  EXPECT_EQ(ex_style & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW), 0);
+
+  EXPECT_TRUE(std::filesystem::is_directory(data_folder()));
+
+  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+  EXPECT_EQ(program.wait_for_exit(30s), 0) << program.error_output();
+  EXPECT_EQ(program.error_output(), "");
+}
+
+// A file where the data folder should be: the folder cannot be created.
+class BlockedDataFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = data_folder();
+    ASSERT_FALSE(folder_.empty());
+    std::error_code ignored;
+    std::filesystem::remove(folder_, ignored);  // empty until the web view keeps a profile
+    ASSERT_FALSE(std::filesystem::exists(folder_)) << "cannot clear " << folder_;
+    std::ofstream(folder_) << "in the way";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove(folder_, ignored);
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(BlockedDataFolder, StartFailsWith101AndOneReportAndNoWindow) {
+  Program program(L"");
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait_for_exit(60s), 101);
+  const std::string& report = program.error_output();
+  EXPECT_EQ(report.rfind(kReportSentence, 0), 0u) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+}
+
+}  // namespace
+}  // namespace qelvo::win32_test
