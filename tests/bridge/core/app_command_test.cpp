@@ -49,10 +49,11 @@ TEST(Greet, AnswersAndRefusals) {
       {"", R"({})", false, "command  not found"},
   };
   for (const auto& c : cases) {
-    program.page().scripts.clear();
+    program.page().clear_scripts();
     handle_app_command(c.cmd, json::Value::parse(c.payload), window, ReplyHandle(window, 10, 20));
-    ASSERT_EQ(program.page().scripts.size(), 1u) << c.cmd << " " << c.payload;
-    EXPECT_EQ(program.page().scripts[0], reply_script(c.resolves ? 10 : 20, json::Value(c.answer)))
+    ASSERT_EQ(program.page().scripts().size(), 1u) << c.cmd << " " << c.payload;
+    EXPECT_EQ(program.page().scripts()[0],
+              reply_script(c.resolves ? 10 : 20, json::Value(c.answer)))
         << c.cmd << " " << c.payload;
   }
 }

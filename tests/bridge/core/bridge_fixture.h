@@ -11,39 +11,11 @@
 #include "bridge/bridge_host.h"
 #include "shell/file_scope.h"
 #include "shell/window.h"
+#include "support/fake_native_window.h"
 
 namespace qelvo::bridge::testing {
 
-class RecordingPage : public shell::NativeWindow {
- public:
-  explicit RecordingPage(std::string url) : url(std::move(url)) {}
-  std::string url;
-  std::vector<std::string> scripts;
-
-  void evaluate_script(const std::string& script) override { scripts.push_back(script); }
-  std::string current_url() const override { return url; }
-  void destroy() override {}
-  double scale_factor() const override { return 1.0; }
-  shell::PhysicalPosition inner_position() const override { return {}; }
-  shell::PhysicalPosition outer_position() const override { return {}; }
-  shell::PhysicalSize inner_size() const override { return {1280, 800}; }
-  shell::PhysicalSize outer_size() const override { return {1280, 800}; }
-  bool is_fullscreen() const override { return false; }
-  bool is_minimized() const override { return false; }
-  bool is_maximized() const override { return false; }
-  bool is_focused() const override { return true; }
-  bool is_decorated() const override { return true; }
-  bool is_resizable() const override { return true; }
-  bool is_maximizable() const override { return true; }
-  bool is_minimizable() const override { return true; }
-  bool is_closable() const override { return true; }
-  bool is_visible() const override { return true; }
-  std::string title() const override { return "QelvoChat"; }
-  std::optional<shell::MonitorInfo> current_monitor() const override { return std::nullopt; }
-  std::optional<shell::MonitorInfo> primary_monitor() const override { return std::nullopt; }
-  std::vector<shell::MonitorInfo> available_monitors() const override { return {}; }
-  shell::Theme theme() const override { return shell::Theme::kLight; }
-};
+using RecordingPage = qelvo::testing::FakeNativeWindow;
 
 // Owner and host in one: the test thread is the UI thread.
 class FakeProgram : public shell::WindowOwner, public BridgeHost {

@@ -46,16 +46,16 @@ class PageBridgeTest : public ::testing::Test {
 TEST_F(PageBridgeTest, UnparsableTextGetsOnlyAConsoleError) {
   const auto window = program_->open("main", "https://chat.qelvo.com/");
   bridge().handle_page_message(window, "{}");
-  ASSERT_EQ(program_->page().scripts.size(), 1u);
-  EXPECT_EQ(program_->page().scripts[0],
+  ASSERT_EQ(program_->page().scripts().size(), 1u);
+  EXPECT_EQ(program_->page().scripts()[0],
             R"(console.error("JSON error: missing field `cmd` at line 1 column 2"))");
 }
 
 TEST_F(PageBridgeTest, LocalApplicationCommandIsAnswered) {
   const auto window = program_->open("main", "https://chat.qelvo.com/chat?id=3");
   bridge().handle_page_message(window, message(R"("cmd":"greet","name":"World")"));
-  ASSERT_EQ(program_->page().scripts.size(), 1u);
-  EXPECT_EQ(program_->page().scripts[0],
+  ASSERT_EQ(program_->page().scripts().size(), 1u);
+  EXPECT_EQ(program_->page().scripts()[0],
             reply_script(1, json::Value("Hello, World! You've been greeted from C++!")));
 }
 
@@ -71,9 +71,9 @@ TEST_F(PageBridgeTest, RemotePageIsRefusedButItsPageLoadNoticeIsAccepted) {
       std::string(
           "Scope not defined for window `main` and URL `http://127.0.0.1:9999/page`. See ") +
       kRemoteAccessDocsUrl + " and " + kScopeChangeDocsUrl;
-  ASSERT_EQ(program_->page().scripts.size(), 2u);
-  EXPECT_EQ(program_->page().scripts[0], reply_script(2, json::Value(refusal)));
-  EXPECT_EQ(program_->page().scripts[1], reply_script(2, json::Value(refusal)));
+  ASSERT_EQ(program_->page().scripts().size(), 2u);
+  EXPECT_EQ(program_->page().scripts()[0], reply_script(2, json::Value(refusal)));
+  EXPECT_EQ(program_->page().scripts()[1], reply_script(2, json::Value(refusal)));
   EXPECT_TRUE(modules_seen_.empty());
   EXPECT_EQ(loads_, std::vector<std::string>{"main http://127.0.0.1:9999/page"});
 }
@@ -84,7 +84,7 @@ TEST_F(PageBridgeTest, PageLoadNoticeWithoutUsableUrlIsDropped) {
   routed.handle_page_message(window, message(R"("cmd":"__initialized")"));
   routed.handle_page_message(window, message(R"("cmd":"__initialized","url":5)"));
   EXPECT_TRUE(loads_.empty());
-  EXPECT_TRUE(program_->page().scripts.empty());
+  EXPECT_TRUE(program_->page().scripts().empty());
 }
 
 TEST_F(PageBridgeTest, ModuleFieldRoutesToTheModulesWithoutItInThePayload) {
@@ -99,9 +99,9 @@ TEST_F(PageBridgeTest, PluginCommandsAreNotFound) {
   auto& routed = bridge();
   routed.handle_page_message(window, message(R"("cmd":"plugin:x|y")"));
   routed.handle_page_message(window, message(R"("cmd":"plugin:plugin:fs")"));
-  ASSERT_EQ(program_->page().scripts.size(), 2u);
-  EXPECT_EQ(program_->page().scripts[0], reply_script(2, json::Value("plugin x not found")));
-  EXPECT_EQ(program_->page().scripts[1], reply_script(2, json::Value("plugin fs not found")));
+  ASSERT_EQ(program_->page().scripts().size(), 2u);
+  EXPECT_EQ(program_->page().scripts()[0], reply_script(2, json::Value("plugin x not found")));
+  EXPECT_EQ(program_->page().scripts()[1], reply_script(2, json::Value("plugin fs not found")));
 }
 
 TEST_F(PageBridgeTest, GrantedRemotePageIsHeldToItsGrant) {
@@ -117,11 +117,14 @@ TEST_F(PageBridgeTest, GrantedRemotePageIsHeldToItsGrant) {
   routed.handle_page_message(window, message(R"("cmd":"plugin:other|go")"));
   routed.handle_page_message(window, message(R"("cmd":"plugin:allowed|go")"));
   routed.handle_page_message(window, message(R"("cmd":"greet","name":"W")"));
-  ASSERT_EQ(program_->page().scripts.size(), 4u);
-  EXPECT_EQ(program_->page().scripts[0], reply_script(2, json::Value("Not allowed by the scope")));
-  EXPECT_EQ(program_->page().scripts[1], reply_script(2, json::Value("Not allowed by the scope")));
-  EXPECT_EQ(program_->page().scripts[2], reply_script(2, json::Value("plugin allowed not found")));
-  EXPECT_EQ(program_->page().scripts[3],
+  ASSERT_EQ(program_->page().scripts().size(), 4u);
+  EXPECT_EQ(program_->page().scripts()[0],
+            reply_script(2, json::Value("Not allowed by the scope")));
+  EXPECT_EQ(program_->page().scripts()[1],
+            reply_script(2, json::Value("Not allowed by the scope")));
+  EXPECT_EQ(program_->page().scripts()[2],
+            reply_script(2, json::Value("plugin allowed not found")));
+  EXPECT_EQ(program_->page().scripts()[3],
             reply_script(1, json::Value("Hello, W! You've been greeted from C++!")));
   EXPECT_TRUE(modules_seen_.empty());
 }

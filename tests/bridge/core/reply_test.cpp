@@ -76,15 +76,15 @@ TEST_F(ReplyHandleTest, IsConsumedByItsFirstUseAcrossCopies) {
   copy.reject(json::Value("first"));
   reply.resolve(json::Value("second"));
   copy.reject(json::Value("third"));
-  ASSERT_EQ(program_->page().scripts.size(), 1u);
-  EXPECT_EQ(program_->page().scripts[0], reply_script(2, json::Value("first")));
+  ASSERT_EQ(program_->page().scripts().size(), 1u);
+  EXPECT_EQ(program_->page().scripts()[0], reply_script(2, json::Value("first")));
   EXPECT_TRUE(reply.used());
 }
 
 TEST_F(ReplyHandleTest, ShellErrorsArriveAsTheirText) {
   ReplyHandle(window_, 1, 2)
       .reject(shell::ShellError{shell::ShellErrorKind::kNoSuchWindow, {}, {}, {}});
-  EXPECT_EQ(program_->page().scripts.at(0),
+  EXPECT_EQ(program_->page().scripts().at(0),
             reply_script(2, json::Value("webview not found: invalid label or it was closed")));
 }
 
@@ -93,7 +93,7 @@ TEST_F(ReplyHandleTest, OnlyOneOfManyThreadsAnswers) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { reply.resolve(json::Value(i)); });
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(program_->page().scripts.size(), 1u);
+  EXPECT_EQ(program_->page().scripts().size(), 1u);
 }
 
 }  // namespace

@@ -17,41 +17,11 @@
 #include "bridge/events/event_hub.h"
 #include "shell/file_scope.h"
 #include "shell/window.h"
+#include "support/fake_native_window.h"
 
 namespace qelvo::bridge::testing {
 
-class RecordingNative : public shell::NativeWindow {
- public:
-  explicit RecordingNative(std::vector<std::string>& scripts) : scripts_(scripts) {}
-
-  double scale_factor() const override { return 1.0; }
-  shell::PhysicalPosition inner_position() const override { return {}; }
-  shell::PhysicalPosition outer_position() const override { return {}; }
-  shell::PhysicalSize inner_size() const override { return {}; }
-  shell::PhysicalSize outer_size() const override { return {}; }
-  bool is_fullscreen() const override { return false; }
-  bool is_minimized() const override { return false; }
-  bool is_maximized() const override { return false; }
-  bool is_focused() const override { return false; }
-  bool is_decorated() const override { return true; }
-  bool is_resizable() const override { return true; }
-  bool is_maximizable() const override { return true; }
-  bool is_minimizable() const override { return true; }
-  bool is_closable() const override { return true; }
-  bool is_visible() const override { return true; }
-  std::string title() const override { return {}; }
-  std::optional<shell::MonitorInfo> current_monitor() const override { return {}; }
-  std::optional<shell::MonitorInfo> primary_monitor() const override { return {}; }
-  std::vector<shell::MonitorInfo> available_monitors() const override { return {}; }
-  shell::Theme theme() const override { return shell::Theme::kLight; }
-
-  void evaluate_script(const std::string& script) override { scripts_.push_back(script); }
-  std::string current_url() const override { return {}; }
-  void destroy() override {}
-
- private:
-  std::vector<std::string>& scripts_;
-};
+using qelvo::testing::FakeNativeWindow;
 
 class FakeHost;
 
@@ -119,25 +89,28 @@ class EventHubTest : public ::testing::Test {
   struct Opened {
     std::shared_ptr<shell::Window> window;
     FakeOwner* owner;
-    std::vector<std::string>* scripts;
+    FakeNativeWindow* native;
   };
 
   // Opens a window, attaches it to the hub and puts it in the table.
   Opened& open(const std::string& label) {
     owners_.push_back(std::make_unique<FakeOwner>(host_));
-    scripts_.push_back(std::make_unique<std::vector<std::string>>());
+    auto native = std::make_unique<FakeNativeWindow>();
+    natives_.push_back(native.get());
     auto window = std::make_shared<shell::Window>(*owners_.back(), label);
-    window->attach(std::make_unique<RecordingNative>(*scripts_.back()));
+    window->attach(std::move(native));
     hub_.attach(window);
     host_.open.push_back(window);
-    return opened_[label] = {window, owners_.back().get(), scripts_.back().get()};
+    return opened_[label] = {window, owners_.back().get(), natives_.back()};
   }
 
   Opened& at(const std::string& label) { return opened_.at(label); }
-  std::vector<std::string>& scripts(const std::string& label) { return *opened_.at(label).scripts; }
+  std::vector<std::string> scripts(const std::string& label) {
+    return opened_.at(label).native->scripts();
+  }
 
   void clear_scripts() {
-    for (auto& s : scripts_) s->clear();
+    for (auto* native : natives_) native->clear_scripts();
   }
 
   // Registers a listener as the page of `label` would, and returns its id.
@@ -148,9 +121,10 @@ class EventHubTest : public ::testing::Test {
     return answer.ok() ? answer->get<uint32_t>() : 0;
   }
 
-  // Owners and script logs outlive the windows that point at them.
+  // Owners outlive the windows that point at them; each window keeps its
+  // native half for the whole test.
   std::vector<std::unique_ptr<FakeOwner>> owners_;
-  std::vector<std::unique_ptr<std::vector<std::string>>> scripts_;
+  std::vector<FakeNativeWindow*> natives_;
   FakeHost host_;
   EventHub hub_{host_};
   std::map<std::string, Opened> opened_;
