@@ -10,6 +10,8 @@ packages=(
   xvfb xauth libx11-dev
   # Syntax check of the assembled page scripts.
   nodejs
+  # Fuzz targets (libFuzzer) and sanitizer runs.
+  clang libclang-rt-14-dev
   # The Windows edition: cross compiler, resource compiler, and Wine for its tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
 )

@@ -32,8 +32,7 @@ void reject_not_implemented(const std::string&, const json::Value&,
 }
 
 PageBridge::PageBridge(BridgeHost& host, std::vector<RemoteAccessGrant> grants)
-    : host_(host),
-      grants_(std::move(grants)),
+    : grants_(std::move(grants)),
       reference_(
           shell::reference_address(host.settings().content_source(),
                                    host.settings().config.security.local_content_over_http)) {}
@@ -52,7 +51,7 @@ void PageBridge::handle_page_message(const std::shared_ptr<shell::Window>& windo
 
   shell::NativeWindow* native = window->native();
   if (!native) return;
-  const PageOrigin origin = grants_.classify(native->current_url(), reference_, window->label());
+  const PageOrigin origin = classify(native->current_url(), window->label());
 
   if (message.cmd == kPageLoadCommand) {
     page_loaded(*window, message.payload);
@@ -84,6 +83,14 @@ void PageBridge::handle_page_message(const std::shared_ptr<shell::Window>& windo
   }
 
   app_commands_(message.cmd, message.payload, window, reply);
+}
+
+PageOrigin PageBridge::classify(std::string address, const std::string& label) {
+  if (!last_page_ || last_page_->address != address || last_page_->label != label) {
+    PageOrigin origin = grants_.classify(address, reference_, label);
+    last_page_ = ClassifiedPage{std::move(address), label, std::move(origin)};
+  }
+  return last_page_->origin;
 }
 
 void PageBridge::route_plugin(const std::string& cmd, const PageOrigin& origin,

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,15 +45,24 @@ class PageBridge {
   void handle_page_message(const std::shared_ptr<shell::Window>& window, std::string_view text);
 
  private:
+  PageOrigin classify(std::string address, const std::string& label);
   void route_plugin(const std::string& cmd, const PageOrigin& origin, const ReplyHandle& reply);
   void page_loaded(shell::Window& window, const json::Value& payload);
 
-  BridgeHost& host_;
   GrantList grants_;
   url::Url reference_;
   AppCommandHandler app_commands_ = reject_not_implemented;
   ModuleHandler modules_;
   std::vector<PageLoadListener> page_load_listeners_;
+  // The last page classified. A page sends many messages from one address,
+  // and the grants never change once the bridge exists, so its address is
+  // parsed once rather than for every message.
+  struct ClassifiedPage {
+    std::string address;
+    std::string label;
+    PageOrigin origin;
+  };
+  std::optional<ClassifiedPage> last_page_;
 };
 
 }  // namespace qelvo::bridge

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/window_layer.h"
@@ -14,9 +15,8 @@ namespace qelvo::testing {
 class FakeNativeWindow : public shell::NativeWindow {
  public:
   FakeNativeWindow() = default;
-  explicit FakeNativeWindow(std::string address) : url(std::move(address)) {}
+  explicit FakeNativeWindow(std::string address) : url_(std::move(address)) {}
 
-  std::string url = "https://chat.qelvo.com/";
   double scale = 1.0;
   shell::PhysicalPosition inner_pos{0, 0};
   shell::PhysicalPosition outer_pos{0, 0};
@@ -40,12 +40,28 @@ class FakeNativeWindow : public shell::NativeWindow {
     std::lock_guard lock(mutex_);
     scripts_.clear();
   }
+  std::vector<std::string> take_scripts() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(scripts_, {});
+  }
+  std::size_t script_count() const {
+    std::lock_guard lock(mutex_);
+    return scripts_.size();
+  }
+  // The page navigates: later messages come from this address.
+  void set_url(std::string url) {
+    std::lock_guard lock(mutex_);
+    url_ = std::move(url);
+  }
 
   void evaluate_script(const std::string& script) override {
     std::lock_guard lock(mutex_);
     scripts_.push_back(script);
   }
-  std::string current_url() const override { return url; }
+  std::string current_url() const override {
+    std::lock_guard lock(mutex_);
+    return url_;
+  }
   void destroy() override {}
   double scale_factor() const override { return scale; }
   shell::PhysicalPosition inner_position() const override { return inner_pos; }
@@ -70,6 +86,7 @@ class FakeNativeWindow : public shell::NativeWindow {
 
  private:
   mutable std::mutex mutex_;
+  std::string url_ = "https://chat.qelvo.com/";
   std::vector<std::string> scripts_;
 };
 
