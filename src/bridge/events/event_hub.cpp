@@ -193,10 +193,13 @@ template <class Selects>
 EventHub::EmitResult EventHub::deliver_to(const shell::Window& sender, std::string_view event,
                                           const std::optional<json::Value>& payload,
                                           Selects selects) {
-  const EventData data = EventData::make(event, sender.label(), payload);
+  // Written once for all windows, and only when one of them listens: most
+  // window changes reach no page at all.
+  std::optional<EventData> data;
   for (const auto& window : host_.windows()) {
     if (!window || !selects(*window)) continue;
-    if (auto delivered = deliver_event(*window, data); !delivered) return delivered;
+    if (!data) data = EventData::make(event, sender.label(), payload);
+    if (auto delivered = deliver_event(*window, *data); !delivered) return delivered;
   }
   return {};
 }

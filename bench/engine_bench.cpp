@@ -1,0 +1,362 @@
+// The bridge at the engine's own speed: the real program and the minimal echo
+// program run in turn under one private X display, on the same page served
+// from loopback. The page times the round trips itself; start-up is timed
+// from outside, from the fork to the page's first request; memory is read
+// from /proc once the round trips are done.
+//
+// Prints one "ROW" line per figure for scripts/bench.sh to lay out.
+#include <dirent.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/loopback_server.h"
+#include "support/page_harness.h"
+#include "support/x_display.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using qelvo::testing::ChildProcess;
+using qelvo::testing::HttpRequest;
+using qelvo::testing::HttpResponse;
+using qelvo::testing::LoopbackServer;
+
+constexpr int kCalls = 20'000;
+constexpr int kBatch = 100;  // the engine's clock is too coarse for one call
+
+// The same page for both programs: it uses the invoke function when the
+// program injected one, and otherwise posts the reply script itself for the
+// echo program to hand back.
+std::string bench_page() {
+  return std::string(R"(<!doctype html><html><head><script>fetch('/started');</script>
+)") + qelvo::testing::kPageHarness +
+         R"(<script>
+  (async () => {
+    const calls = )" +
+         std::to_string(kCalls) + R"(, batch = )" + std::to_string(kBatch) + R"(;
+    let call;
+    if (typeof window.__QELVO_INVOKE__ === 'function') {
+      call = () => window.__QELVO_INVOKE__('greet', { name: 'World' });
+    } else {
+      const pending = new Map();
+      let next = 1;
+      window.__echo = (id, value) => {
+        const settle = pending.get(id);
+        pending.delete(id);
+        settle(value);
+      };
+      const greeting = JSON.stringify("Hello, World! You've been greeted from C++!");
+      call = () => new Promise((resolve) => {
+        const id = next++;
+        pending.set(id, resolve);
+        window.webkit.messageHandlers.echo.postMessage('window.__echo(' + id + ',' + greeting + ')');
+      });
+    }
+    const first = await call();
+    await fetch('/first-reply');
+    await report('first', first);
+
+    for (let i = 0; i < 1000; i++) await call();
+
+    // Ours only: the same round trip with a hand-made message and plain
+    // callbacks, batch for batch between the real ones, which tells the page
+    // scripts' share from the rest.
+    let nextRawId = 10;
+    const rawCall = () => new Promise((resolve) => {
+      const id = nextRawId;
+      nextRawId += 2;
+      window['_' + id] = (value) => {
+        delete window['_' + id];
+        resolve(value);
+      };
+      window.ipc.postMessage('{"cmd":"greet","name":"World","callback":' + id + ',"error":' +
+          (id + 1) + '}');
+    });
+    const rawPerCall = [];
+
+    const perCall = [];
+    let sequentialMs = 0;
+    for (let b = 0; b < calls / batch; b++) {
+      const start = performance.now();
+      for (let i = 0; i < batch; i++) await call();
+      const end = performance.now();
+      sequentialMs += end - start;
+      perCall.push((end - start) / batch);
+      if (window.ipc) {
+        const rawStart = performance.now();
+        for (let i = 0; i < batch; i++) await rawCall();
+        rawPerCall.push((performance.now() - rawStart) / batch);
+      }
+    }
+    perCall.sort((a, b) => a - b);
+    rawPerCall.sort((a, b) => a - b);
+    const rawMedianMs = rawPerCall.length ? rawPerCall[rawPerCall.length >> 1] : 0;
+
+    const concurrentStart = performance.now();
+    await Promise.all(Array.from({ length: calls }, call));
+    const concurrentMs = performance.now() - concurrentStart;
+
+    await report('times', {
+      rawMedianMs,
+      sequentialMedianMs: perCall[perCall.length >> 1],
+      sequentialMs,
+      concurrentMs,
+    });
+    await finish();
+  })();
+</script></head><body>bench</body></html>)";
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// A number member of the flat JSON object the page reported.
+double number_in(const std::string& json, const std::string& name) {
+  const auto at = json.find("\"" + name + "\":");
+  if (at == std::string::npos) return 0;
+  return std::strtod(json.c_str() + at + name.size() + 3, nullptr);
+}
+
+struct PeakResident {
+  long total_kib = 0;
+  long program_kib = 0;  // the program's own process
+};
+
+// The process, every process below it and every process of its group (the
+// engine's helpers), with their peak resident sizes.
+PeakResident peak_resident(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  std::set<pid_t> group;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      const pid_t pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      const auto close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state = 0;
+      pid_t ppid = 0, pgrp = 0;
+      rest >> state >> ppid >> pgrp;
+      parent[pid] = ppid;
+      if (pgrp == root) group.insert(pid);
+    }
+    closedir(proc);
+  }
+  std::set<pid_t> members = group;
+  members.insert(root);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, ppid] : parent) {
+      if (members.count(ppid) && members.insert(pid).second) grew = true;
+    }
+  }
+  PeakResident peak;
+  for (const pid_t pid : members) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("Name:", 0) == 0) name = line.substr(6);
+      if (line.rfind("VmHWM:", 0) == 0) {
+        const long kib = std::atol(line.c_str() + 6);
+        std::fprintf(stderr, "  %-24s %8ld KiB\n", name.c_str(), kib);
+        peak.total_kib += kib;
+        if (pid == root) peak.program_kib = kib;
+      }
+    }
+  }
+  return peak;
+}
+
+struct RunFigures {
+  double to_first_script_ms = 0;
+  double to_first_reply_ms = 0;
+  double sequential_median_us = 0;
+  double raw_median_us = 0;
+  double sequential_per_second = 0;
+  double concurrent_mean_us = 0;
+  double concurrent_per_second = 0;
+  double peak_resident_mib = 0;
+  double program_resident_mib = 0;
+};
+
+class Bench {
+ public:
+  bool ready() const { return display_.ready(); }
+
+  // With `startup_only`, the program is stopped as soon as the page has its
+  // first reply.
+  std::optional<RunFigures> run(bool ours, bool startup_only = false) {
+    char home_template[] = "/tmp/qelvo-bench-XXXXXX";
+    if (!mkdtemp(home_template)) return std::nullopt;
+    const std::filesystem::path home = home_template;
+    std::optional<RunFigures> figures = run_in(ours, startup_only, home);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return figures;
+  }
+
+ private:
+  std::optional<RunFigures> run_in(bool ours, bool startup_only,
+                                   const std::filesystem::path& home) {
+    std::mutex mutex;
+    std::map<std::string, Clock::time_point> first_seen;
+    const std::string page = bench_page();
+    LoopbackServer server(QELVO_BENCH_PORT, [&](const HttpRequest& request) {
+      {
+        std::lock_guard lock(mutex);
+        first_seen.emplace(request.path(), Clock::now());
+      }
+      if (request.path() == "/") return HttpResponse{200, "text/html; charset=utf-8", page};
+      if (request.path() == "/favicon.ico") return HttpResponse{404, "text/plain", ""};
+      return HttpResponse{200, "text/plain", "ok"};
+    });
+    if (!server.listening()) {
+      std::fprintf(stderr, "port %d is taken\n", QELVO_BENCH_PORT);
+      return std::nullopt;
+    }
+
+    auto env = qelvo::testing::minimal_environment();
+    env["DISPLAY"] = display_.name();
+    env["HOME"] = home.string();
+    env["XDG_DATA_HOME"] = (home / "data").string();
+    env["XDG_CACHE_HOME"] = (home / "cache").string();
+    env["XDG_CONFIG_HOME"] = (home / "config").string();
+    env["XDG_RUNTIME_DIR"] = home.string();
+
+    const std::string address = "http://127.0.0.1:" + std::to_string(QELVO_BENCH_PORT) + "/";
+    const Clock::time_point started = Clock::now();
+    ChildProcess program(ours ? QELVO_BENCH_PROGRAM : QELVO_MINIMAL_SHELL,
+                         ours ? std::vector<std::string>{} : std::vector<std::string>{address},
+                         env);
+    if (!server.wait_for(startup_only ? "/first-reply" : "/done", std::chrono::seconds(300))) {
+      std::fprintf(stderr, "%s did not finish:\n%s\n", ours ? "ours" : "minimal",
+                   program.standard_error().c_str());
+      return std::nullopt;
+    }
+    RunFigures figures;
+
+    const auto since_start = [&](const std::string& path) {
+      std::lock_guard lock(mutex);
+      const auto seen = first_seen.find(path);
+      if (seen == first_seen.end()) return 0.0;
+      return std::chrono::duration<double, std::milli>(seen->second - started).count();
+    };
+    figures.to_first_script_ms = since_start("/started");
+    figures.to_first_reply_ms = since_start("/first-reply");
+    if (startup_only) return figures;
+
+    const PeakResident peak = peak_resident(program.pid());
+    figures.peak_resident_mib = peak.total_kib / 1024.0;
+    figures.program_resident_mib = peak.program_kib / 1024.0;
+
+    const auto reports = qelvo::testing::page_reports(server);
+    const auto times = reports.find("times");
+    if (times == reports.end()) return std::nullopt;
+    const double median_ms = number_in(times->second, "sequentialMedianMs");
+    const double sequential_ms = number_in(times->second, "sequentialMs");
+    const double concurrent_ms = number_in(times->second, "concurrentMs");
+    figures.sequential_median_us = median_ms * 1000;
+    figures.raw_median_us = number_in(times->second, "rawMedianMs") * 1000;
+    figures.sequential_per_second = sequential_ms > 0 ? kCalls / (sequential_ms / 1000) : 0;
+    figures.concurrent_mean_us = concurrent_ms * 1000 / kCalls;
+    figures.concurrent_per_second = concurrent_ms > 0 ? kCalls / (concurrent_ms / 1000) : 0;
+    return figures;
+  }
+
+  qelvo::testing::VirtualDisplay display_;
+};
+
+void row(const std::string& figure, double ours, double baseline, const std::string& unit,
+         const std::string& target) {
+  const double ratio = baseline > 0 ? ours / baseline : 0;
+  std::printf("ROW\t%s\t%.2f %s\t%.2f %s\t%.3f\t%s\n", figure.c_str(), ours, unit.c_str(), baseline,
+              unit.c_str(), ratio, target.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  Bench bench;
+  if (!bench.ready()) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  std::vector<RunFigures> ours, minimal;
+  for (int i = 0; i < runs; ++i) {
+    // Alternating, so that a slow moment of the machine hits both.
+    for (const bool which : {true, false}) {
+      auto figures = bench.run(which);
+      if (!figures) return 1;
+      std::fprintf(stderr, "%s run %d: first script %.0f ms, first reply %.0f ms, %.1f us/call\n",
+                   which ? "ours" : "minimal", i + 1, figures->to_first_script_ms,
+                   figures->to_first_reply_ms, figures->sequential_median_us);
+      (which ? ours : minimal).push_back(*figures);
+    }
+  }
+  // Start-up varies most from run to run, and a run of it is short.
+  std::vector<RunFigures> ours_starts, minimal_starts;
+  for (int i = 0; i < 4 * runs; ++i) {
+    for (const bool which : {true, false}) {
+      auto figures = bench.run(which, true);
+      if (!figures) return 1;
+      (which ? ours_starts : minimal_starts).push_back(*figures);
+    }
+  }
+  const auto pick = [](const std::vector<RunFigures>& runs, double RunFigures::*member) {
+    std::vector<double> values;
+    for (const auto& run : runs) values.push_back(run.*member);
+    return median(values);
+  };
+  const auto both = [&](const std::string& figure, double RunFigures::*member,
+                        const std::string& unit, const std::string& target) {
+    row(figure, pick(ours, member), pick(minimal, member), unit, target);
+  };
+  both("engine: greet round trip, sequential, median per call", &RunFigures::sequential_median_us,
+       "us", "<= 1.10");
+  row("engine: the same without the page scripts (hand-made message), median per call",
+      pick(ours, &RunFigures::raw_median_us), pick(minimal, &RunFigures::sequential_median_us),
+      "us", "(where the time goes)");
+  both("engine: greet round trip, sequential, calls per second", &RunFigures::sequential_per_second,
+       "/s", "");
+  both("engine: greet round trip, 20,000 at once, mean per call", &RunFigures::concurrent_mean_us,
+       "us", "<= 1.10");
+  both("engine: greet round trip, 20,000 at once, calls per second",
+       &RunFigures::concurrent_per_second, "/s", "");
+  row("start-up: process start to the page's first script",
+      pick(ours_starts, &RunFigures::to_first_script_ms),
+      pick(minimal_starts, &RunFigures::to_first_script_ms), "ms", "<= 1.05");
+  row("start-up: process start to the first reply in the page",
+      pick(ours_starts, &RunFigures::to_first_reply_ms),
+      pick(minimal_starts, &RunFigures::to_first_reply_ms), "ms", "");
+  const double ours_mib = pick(ours, &RunFigures::peak_resident_mib);
+  const double minimal_mib = pick(minimal, &RunFigures::peak_resident_mib);
+  char difference[64];
+  std::snprintf(difference, sizeof difference, "<= +3 MiB (is %+.1f MiB)", ours_mib - minimal_mib);
+  row("memory: peak resident, program and engine processes", ours_mib, minimal_mib, "MiB",
+      difference);
+  both("memory: peak resident, the program's own process", &RunFigures::program_resident_mib, "MiB",
+       "");
+  return 0;
+}
