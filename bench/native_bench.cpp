@@ -25,13 +25,14 @@
 #include "main/app_settings.h"
 #include "shell/file_scope.h"
 #include "shell/window.h"
+#include "support/fake_native_window.h"
 
 namespace qelvo::bench {
 namespace {
 
 // A page that keeps only the count and the last script it was given, so
 // that recording costs the same whatever the run length.
-class CountingPage : public shell::NativeWindow {
+class CountingPage : public qelvo::testing::FakeNativeWindow {
  public:
   size_t evaluated = 0;
   std::string last;
@@ -40,28 +41,6 @@ class CountingPage : public shell::NativeWindow {
     ++evaluated;
     last = script;
   }
-  std::string current_url() const override { return "https://chat.qelvo.com/"; }
-  void destroy() override {}
-  double scale_factor() const override { return 1.0; }
-  shell::PhysicalPosition inner_position() const override { return {}; }
-  shell::PhysicalPosition outer_position() const override { return {}; }
-  shell::PhysicalSize inner_size() const override { return {1280, 800}; }
-  shell::PhysicalSize outer_size() const override { return {1280, 800}; }
-  bool is_fullscreen() const override { return false; }
-  bool is_minimized() const override { return false; }
-  bool is_maximized() const override { return false; }
-  bool is_focused() const override { return true; }
-  bool is_decorated() const override { return true; }
-  bool is_resizable() const override { return true; }
-  bool is_maximizable() const override { return true; }
-  bool is_minimizable() const override { return true; }
-  bool is_closable() const override { return true; }
-  bool is_visible() const override { return true; }
-  std::string title() const override { return "QelvoChat"; }
-  std::optional<shell::MonitorInfo> current_monitor() const override { return std::nullopt; }
-  std::optional<shell::MonitorInfo> primary_monitor() const override { return std::nullopt; }
-  std::vector<shell::MonitorInfo> available_monitors() const override { return {}; }
-  shell::Theme theme() const override { return shell::Theme::kLight; }
 };
 
 // Owner and host in one; the benchmark thread is the UI thread and posted

@@ -1,6 +1,7 @@
 // The Win32 window layer on its own, in a real window on Wine's display,
 // with a recorder in place of the shell.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <gtest/gtest.h>

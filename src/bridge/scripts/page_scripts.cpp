@@ -172,4 +172,11 @@ std::string linux_ipc_script(std::string_view secret, std::string_view channel) 
                                                    });
 }
 
+std::string webview2_ipc_script() {
+  return fill_constants(script_sources::kWebView2Ipc, {
+                                                          {"leftMouseDown", kLeftMouseDownMessage},
+                                                          {"mouseMove", kMouseMoveMessage},
+                                                      });
+}
+
 }  // namespace qelvo::bridge

@@ -105,7 +105,11 @@ std::optional<std::filesystem::path> Win32Platform::user_data_root() const {
 
 Result<std::unique_ptr<NativeWindow>, ShellError> Win32Platform::create_window(
     const WindowSpec& plan) {
-  return Win32NativeWindow::create(plan, ui_queue_);
+  auto created = Win32NativeWindow::create(plan, ui_queue_);
+  if (!created) return created;
+  auto* window = static_cast<Win32NativeWindow*>(created.value().get());
+  if (auto started = window->start_web_view(plan); !started) return fail(started.error());
+  return created;
 }
 
 int Win32Platform::run() {

@@ -12,6 +12,7 @@
 #include "shell/win32/file_drop.h"
 #include "shell/win32/frame_theme.h"
 #include "shell/win32/system_functions.h"
+#include "shell/win32/web_view2.h"
 
 namespace qelvo::shell::win32 {
 
@@ -248,7 +249,72 @@ void Win32NativeWindow::post_focus(bool focused) {
 
 void Win32NativeWindow::evaluate_script(const std::string& script) {
   // Nothing runs scripts until the web view exists.
-  (void)script;
+  if (web_view_) web_view_->evaluate_script(script);
+}
+
+std::string Win32NativeWindow::current_url() const {
+  return web_view_ ? web_view_->current_url() : address_;
+}
+
+Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& plan) {
+  making_web_view_ = true;
+  auto created = WebView2::create(*this, plan);
+  making_web_view_ = false;
+  // Asked again from the loop, once the shell has the window.
+  if (close_pending_ && window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+  close_pending_ = false;
+  if (!created) {
+    return fail(ShellError::from(WindowError{WindowErrorKind::kWebViewFailed, created.error()}));
+  }
+  web_view_ = std::move(created).value();
+  return {};
+}
+
+void Win32NativeWindow::deliver_page_message(std::string text) {
+  if (events_) events_->on_page_message(std::move(text));
+}
+
+void Win32NativeWindow::take_over_file_drop() {
+  if (!file_drop_ || !window_) return;
+  // Attached again now that the web view's child windows exist.
+  file_drop_->detach();
+  file_drop_->attach(window_);
+}
+
+void Win32NativeWindow::on_mouse_report(bool left_button_down) {
+  // Decorated windows have the system's own borders to resize with.
+  if (!window_ || entry_.decorations || !entry_.resizable || is_maximized()) return;
+  POINT cursor{};
+  RECT frame{};
+  if (!GetCursorPos(&cursor) || !GetWindowRect(window_, &frame)) return;
+  const LONG border = std::max<LONG>(1, to_physical_length(5.0, scale_for_dpi(dpi_)));
+  const bool west = cursor.x < frame.left + border, east = cursor.x >= frame.right - border;
+  const bool north = cursor.y < frame.top + border, south = cursor.y >= frame.bottom - border;
+  LRESULT hit = HTCLIENT;
+  const wchar_t* cursor_name = nullptr;
+  if (north && west) {
+    hit = HTTOPLEFT, cursor_name = IDC_SIZENWSE;
+  } else if (north && east) {
+    hit = HTTOPRIGHT, cursor_name = IDC_SIZENESW;
+  } else if (south && west) {
+    hit = HTBOTTOMLEFT, cursor_name = IDC_SIZENESW;
+  } else if (south && east) {
+    hit = HTBOTTOMRIGHT, cursor_name = IDC_SIZENWSE;
+  } else if (north) {
+    hit = HTTOP, cursor_name = IDC_SIZENS;
+  } else if (south) {
+    hit = HTBOTTOM, cursor_name = IDC_SIZENS;
+  } else if (west) {
+    hit = HTLEFT, cursor_name = IDC_SIZEWE;
+  } else if (east) {
+    hit = HTRIGHT, cursor_name = IDC_SIZEWE;
+  }
+  if (hit == HTCLIENT) return;
+  SetCursor(LoadCursorW(nullptr, cursor_name));
+  if (!left_button_down) return;
+  ReleaseCapture();
+  PostMessageW(window_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
+               MAKELPARAM(static_cast<short>(cursor.x), static_cast<short>(cursor.y)));
 }
 
 void Win32NativeWindow::destroy() {
@@ -329,6 +395,10 @@ LRESULT Win32NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lp
   HWND window = window_;
   switch (message) {
     case WM_CLOSE:
+      if (making_web_view_) {
+        close_pending_ = true;
+        return 0;
+      }
       // The shell decides: it destroys the window unless a listener objects.
       raise(CloseAsked{});
       return 0;
@@ -361,14 +431,16 @@ LRESULT Win32NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lp
           theme_ = theme;
           apply_frame_theme(window, theme);
           raise(ThemeSwitched{theme});
+          if (web_view_) web_view_->set_color_scheme(theme);
         }
       }
       break;
+    // Once the web view exists it holds the focus and reports it itself.
     case WM_SETFOCUS:
-      post_focus(true);
+      if (!web_view_) post_focus(true);
       break;
     case WM_KILLFOCUS:
-      post_focus(false);
+      if (!web_view_) post_focus(false);
       break;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);

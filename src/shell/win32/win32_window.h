@@ -12,6 +12,7 @@
 namespace qelvo::shell::win32 {
 
 class FileDropTarget;
+class WebView2;
 
 // What the web view needs to hear from its parent window. Installed on the
 // window as a subclass, so the window's own procedure stays unchanged.
@@ -52,13 +53,26 @@ class Win32NativeWindow : public NativeWindow {
   Theme theme() const override { return theme_; }
 
   void evaluate_script(const std::string& script) override;
-  std::string current_url() const override { return address_; }
+  std::string current_url() const override;
   void destroy() override;
+
+  // Builds the web view that fills the window and opens the plan's address.
+  Result<void, ShellError> start_web_view(const WindowSpec& plan);
 
   HWND handle() const { return window_; }
   // Hooks the web view to the window's size, focus, moves and end. The host
   // must outlive the hook; it is released when the window is destroyed.
   bool attach_web_view_host(WebViewHost* host);
+
+  // From the web view, on the UI thread.
+  void deliver_page_message(std::string text);
+  // The web view's own script reports the left button going down or the
+  // mouse moving: undecorated windows resize from their borders with it.
+  void on_mouse_report(bool left_button_down);
+  // Reported after the message being handled, as every focus change is.
+  void post_focus(bool focused);
+  // Drops on the web view's own child windows come to us instead.
+  void take_over_file_drop();
 
   // The window class every program window belongs to.
   static constexpr const wchar_t* kClassName = L"Window Class";
@@ -72,7 +86,6 @@ class Win32NativeWindow : public NativeWindow {
   void enter_fullscreen();
   void set_icons(const RgbaIcon* icon);
   void raise(const WindowChange& change);
-  void post_focus(bool focused);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   void report_size_and_position();
   void on_destroyed();
@@ -89,10 +102,15 @@ class Win32NativeWindow : public NativeWindow {
   HICON small_icon_ = nullptr;
   FileDropTarget* file_drop_ = nullptr;
   WebViewHost* web_view_host_ = nullptr;
+  std::unique_ptr<WebView2> web_view_;
   Theme theme_ = Theme::kLight;
   UINT dpi_ = 96;
   bool fullscreen_ = false;
   bool ready_ = false;  // creation has finished: changes are reported from here on
+  // A close asked for while the web view is being made waits for the shell
+  // to know the window: it could not act on it before.
+  bool making_web_view_ = false;
+  bool close_pending_ = false;
   std::optional<PhysicalSize> last_size_;
   std::optional<PhysicalPosition> last_position_;
   // Posted tasks outlive us; they check this before touching the window.

@@ -1,0 +1,393 @@
+#include "shell/win32/web_view2.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <cwchar>
+
+#include "bridge/scripts/page_scripts.h"
+#include "shell/content_source.h"
+#include "shell/win32/com_objects.h"
+#include "shell/win32/system_functions.h"
+#include "shell/win32/win32_platform.h"
+#include "support/unicode/unicode.h"
+
+namespace qelvo::shell::win32 {
+
+namespace {
+
+// Browser switches the runtime gets unless the entry names its own.
+constexpr const wchar_t* kDefaultBrowserArguments =
+    L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
+
+// The runtime paired with SDK 1.0.1210.39, the first release that has every
+// interface we declare (ICoreWebView2_13 and the profile). Windows 7 stops at
+// runtime 109, which satisfies it; a newer target would turn those away.
+constexpr const wchar_t* kTargetBrowserVersion = L"101.0.1210.39";
+
+// The loader's search flags from KB2533623 (Windows 7 with that update and
+// every later system); declared here because our Windows 7 headers level
+// may hide them.
+constexpr DWORD kSearchApplicationDir = 0x00000200;  // LOAD_LIBRARY_SEARCH_APPLICATION_DIR
+constexpr DWORD kSearchSystem32 = 0x00000800;        // LOAD_LIBRARY_SEARCH_SYSTEM32
+constexpr DWORD kAllowNeutralNames = 0x08000000;     // LOCALE_ALLOW_NEUTRAL_NAMES
+
+std::wstring executable_path() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// WebView2Loader.dll from the executable's own folder, never from the
+// working directory or the search path.
+Result<HMODULE, std::string> load_loader() {
+  static HMODULE loaded = nullptr;
+  if (loaded) return loaded;
+  HMODULE module =
+      LoadLibraryExW(wv2::kLoaderFileName, nullptr, kSearchApplicationDir | kSearchSystem32);
+  DWORD error = module ? ERROR_SUCCESS : GetLastError();
+  if (!module && error == ERROR_INVALID_PARAMETER) {
+    // A system without the search flags: name the file by its full path.
+    std::wstring path = executable_path();
+    const size_t slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) {
+      path.resize(slash + 1);
+      path += wv2::kLoaderFileName;
+      module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      error = module ? ERROR_SUCCESS : GetLastError();
+    }
+  }
+  if (!module) {
+    return fail("WebView2Loader.dll could not be loaded from the program's folder: " +
+                system_error_text(error));
+  }
+  loaded = module;
+  return module;
+}
+
+std::wstring user_language() {
+  wchar_t name[32] = {};
+  const LCID language = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+  if (LCIDToLocaleName(language, name, 32, kAllowNeutralNames) == 0) return {};
+  return name;
+}
+
+// A text the runtime allocated: copied, then freed.
+std::string take_text(LPWSTR text) {
+  if (!text) return {};
+  // Up to the first NUL; unpaired surrogates become U+FFFD.
+  std::u16string units(reinterpret_cast<const char16_t*>(text), std::wcslen(text));
+  CoTaskMemFree(text);
+  return unicode::utf16_to_utf8(units);
+}
+
+std::wstring wide(const std::string& text) {
+  return to_wide(text);
+}
+
+// One completion being waited for. Shared with the handler, which the
+// runtime may still call after the wait has been given up.
+struct Completion {
+  bool done = false;
+  HRESULT outcome = E_FAIL;
+};
+
+// The nested loop ended because the program is ending.
+constexpr const char* kLoopEnded = "the event loop ended while waiting for the web view runtime";
+
+}  // namespace
+
+std::string hresult_text(HRESULT result) {
+  char code[16];
+  std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(result));
+  return system_error_text(static_cast<DWORD>(result)) + " (" + code + ")";
+}
+
+Result<std::unique_ptr<WebView2>, std::string> WebView2::create(Win32NativeWindow& window,
+                                                                const WindowSpec& plan) {
+  std::unique_ptr<WebView2> web_view(new WebView2(window));
+  if (auto built = web_view->build(plan); !built) return fail(built.error());
+  return web_view;
+}
+
+WebView2::~WebView2() {
+  release();
+}
+
+Result<void, std::string> WebView2::build(const WindowSpec& plan) {
+  const WindowEntry& entry = *plan.entry;
+  if (auto done = create_environment(plan); !done) return done;
+  if (auto done = create_controller(); !done) return done;
+
+  // A page's window.close(): the window goes at once, without a close request.
+  const HWND handle = window_.handle();
+  wv2::EventToken token{};
+  HRESULT result = web_view_->add_WindowCloseRequested(
+      make_callback<wv2::ICoreWebView2WindowCloseRequestedEventHandler>([handle](
+                                                                            wv2::ICoreWebView2*,
+                                                                            IUnknown*) -> HRESULT {
+        return DestroyWindow(handle) ? S_OK : E_FAIL;
+      }).get(),
+      &token);
+  if (FAILED(result)) return fail(hresult_text(result));
+
+  if (auto done = apply_settings(entry); !done) return done;
+  if (entry.theme) set_color_scheme(*entry.theme);
+  RECT client{};
+  GetClientRect(handle, &client);
+  controller_->put_Bounds(client);
+
+  if (auto done = add_script(bridge::webview2_ipc_script()); !done) return done;
+  for (const auto& script : plan.page_scripts) {
+    if (auto done = add_script(script); !done) return done;
+  }
+  if (auto done = add_handlers(); !done) return done;
+
+  result = web_view_->Navigate(wide(plan.address.href()).c_str());
+  if (FAILED(result)) return fail(hresult_text(result));
+
+  if (!window_.attach_web_view_host(this)) {
+    return fail("the window could not be hooked: " + system_error_text(GetLastError()));
+  }
+  controller_->put_IsVisible(TRUE);
+  controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
+  if (entry.file_drop_enabled) window_.take_over_file_drop();
+
+  Win32NativeWindow* window = &window_;
+  const auto focus_handler = [window, alive = alive_](bool focused) {
+    return make_callback<wv2::ICoreWebView2FocusChangedEventHandler>(
+        [window, alive, focused](wv2::ICoreWebView2Controller*, IUnknown*) -> HRESULT {
+          if (*alive) window->post_focus(focused);
+          return S_OK;
+        });
+  };
+  controller_->add_GotFocus(focus_handler(true).get(), &token);
+  controller_->add_LostFocus(focus_handler(false).get(), &token);
+  return {};
+}
+
+Result<void, std::string> WebView2::create_environment(const WindowSpec& plan) {
+  auto loader = load_loader();
+  if (!loader) return fail(loader.error());
+  auto* create_environment = reinterpret_cast<wv2::CreateEnvironmentWithOptionsFn*>(
+      reinterpret_cast<void*>(GetProcAddress(loader.value(), wv2::kCreateEnvironmentExport)));
+  if (!create_environment) {
+    return fail(std::string("WebView2Loader.dll has no ") + wv2::kCreateEnvironmentExport);
+  }
+
+  auto options = ComPtr<wv2::ICoreWebView2EnvironmentOptions>::adopt(new EnvironmentOptions());
+  const std::wstring language = user_language();
+  if (!language.empty()) options->put_Language(language.c_str());
+  const std::wstring arguments = plan.entry->additional_browser_args
+                                     ? wide(*plan.entry->additional_browser_args)
+                                     : std::wstring(kDefaultBrowserArguments);
+  options->put_AdditionalBrowserArguments(arguments.c_str());
+  options->put_TargetCompatibleBrowserVersion(kTargetBrowserVersion);
+
+  const std::wstring data_folder = plan.data_folder ? plan.data_folder->wstring() : L"";
+  auto wait = std::make_shared<Completion>();
+  auto completed = make_callback<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      [this, wait, alive = alive_](HRESULT result, wv2::ICoreWebView2Environment* environment) {
+        if (!*alive || wait->done) return S_OK;
+        wait->outcome = SUCCEEDED(result) && !environment ? E_POINTER : result;
+        if (SUCCEEDED(wait->outcome)) {
+          environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(environment);
+        }
+        wait->done = true;
+        return S_OK;
+      });
+  const HRESULT started = create_environment(
+      nullptr, plan.data_folder ? data_folder.c_str() : nullptr, options.get(), completed.get());
+  if (FAILED(started)) wait->outcome = started;
+  if (SUCCEEDED(started) && !wait_until([&wait] { return wait->done; })) return fail(kLoopEnded);
+  const HRESULT outcome = wait->outcome;
+  if (FAILED(outcome)) {
+    if (outcome == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
+      return fail("no WebView2 runtime was found: " + hresult_text(outcome));
+    }
+    return fail(hresult_text(outcome));
+  }
+  return {};
+}
+
+Result<void, std::string> WebView2::create_controller() {
+  auto wait = std::make_shared<Completion>();
+  auto completed = make_callback<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [this, wait, alive = alive_](HRESULT result, wv2::ICoreWebView2Controller* controller) {
+        if (!*alive || wait->done) return S_OK;
+        wait->outcome = SUCCEEDED(result) && !controller ? E_POINTER : result;
+        if (SUCCEEDED(wait->outcome)) {
+          controller_ = ComPtr<wv2::ICoreWebView2Controller>::share(controller);
+        }
+        wait->done = true;
+        return S_OK;
+      });
+  const HRESULT started =
+      environment_->CreateCoreWebView2Controller(window_.handle(), completed.get());
+  if (FAILED(started)) return fail(hresult_text(started));
+  if (!wait_until([&wait] { return wait->done; })) return fail(kLoopEnded);
+  if (FAILED(wait->outcome)) return fail(hresult_text(wait->outcome));
+  const HRESULT got = controller_->get_CoreWebView2(web_view_.put());
+  if (FAILED(got) || !web_view_) return fail(hresult_text(FAILED(got) ? got : E_POINTER));
+  return {};
+}
+
+Result<void, std::string> WebView2::apply_settings(const WindowEntry& entry) {
+  ComPtr<wv2::ICoreWebView2Settings> settings;
+  const HRESULT got = web_view_->get_Settings(settings.put());
+  if (FAILED(got) || !settings) return fail(hresult_text(FAILED(got) ? got : E_POINTER));
+  settings->put_IsStatusBarEnabled(FALSE);
+  settings->put_AreDefaultContextMenusEnabled(TRUE);
+  settings->put_IsZoomControlEnabled(FALSE);
+  settings->put_AreDevToolsEnabled(FALSE);
+  // Browser accelerator keys stay on: the runtime's default is what we want.
+  // Older runtimes lack pinch zoom control; they keep their default.
+  if (auto settings5 = settings.query<wv2::ICoreWebView2Settings5>()) {
+    settings5->put_IsPinchZoomEnabled(FALSE);
+  }
+  if (entry.user_agent) {
+    if (auto settings2 = settings.query<wv2::ICoreWebView2Settings2>()) {
+      settings2->put_UserAgent(wide(*entry.user_agent).c_str());
+    }
+  }
+  return {};
+}
+
+Result<void, std::string> WebView2::add_script(const std::string& script) {
+  auto wait = std::make_shared<Completion>();
+  auto completed =
+      make_callback<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+          [wait](HRESULT result, LPCWSTR) {
+            if (wait->done) return S_OK;
+            wait->outcome = result;
+            wait->done = true;
+            return S_OK;
+          });
+  const HRESULT started =
+      web_view_->AddScriptToExecuteOnDocumentCreated(wide(script).c_str(), completed.get());
+  if (FAILED(started)) return fail(hresult_text(started));
+  if (!wait_until([&wait] { return wait->done; })) return fail(kLoopEnded);
+  if (FAILED(wait->outcome)) return fail(hresult_text(wait->outcome));
+  return {};
+}
+
+Result<void, std::string> WebView2::add_handlers() {
+  wv2::EventToken token{};
+  HRESULT result = web_view_->add_WebMessageReceived(
+      make_callback<wv2::ICoreWebView2WebMessageReceivedEventHandler>(
+          [this, alive = alive_](wv2::ICoreWebView2*,
+                                 wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
+            return *alive ? on_web_message(args) : S_OK;
+          })
+          .get(),
+      &token);
+  if (FAILED(result)) return fail(hresult_text(result));
+
+  // Every navigation is allowed, whatever its address.
+  result = web_view_->add_NavigationStarting(
+      make_callback<wv2::ICoreWebView2NavigationStartingEventHandler>(
+          [](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+            LPWSTR uri = nullptr;
+            if (args && SUCCEEDED(args->get_Uri(&uri))) take_text(uri);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  if (FAILED(result)) return fail(hresult_text(result));
+
+  const std::wstring filter = L"https://" + wide(kLocalContentHost) + L".*";
+  result = web_view_->AddWebResourceRequestedFilter(filter.c_str(), wv2::kWebResourceContextAll);
+  if (FAILED(result)) return fail(hresult_text(result));
+  result = web_view_->add_WebResourceRequested(
+      make_callback<wv2::ICoreWebView2WebResourceRequestedEventHandler>(
+          [this, alive = alive_](wv2::ICoreWebView2*,
+                                 wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
+            return *alive ? on_resource_requested(args) : S_OK;
+          })
+          .get(),
+      &token);
+  if (FAILED(result)) return fail(hresult_text(result));
+  return {};
+}
+
+HRESULT WebView2::on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
+  LPWSTR raw = nullptr;
+  // Anything but a string is no bridge message: dropped unanswered.
+  if (!args || FAILED(args->TryGetWebMessageAsString(&raw)) || !raw) {
+    if (raw) CoTaskMemFree(raw);
+    return S_OK;
+  }
+  std::string text = take_text(raw);
+  if (text == bridge::kMouseMoveMessage || text == bridge::kLeftMouseDownMessage) {
+    window_.on_mouse_report(text == bridge::kLeftMouseDownMessage);
+    return S_OK;
+  }
+  window_.deliver_page_message(std::move(text));
+  return S_OK;
+}
+
+HRESULT WebView2::on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
+  // The program embeds no content of its own: every local-content request
+  // is answered as not found.
+  if (!args || !environment_) return S_OK;
+  ComPtr<wv2::ICoreWebView2WebResourceResponse> response;
+  if (SUCCEEDED(environment_->CreateWebResourceResponse(nullptr, 404, L"Not Found", L"",
+                                                        response.put())) &&
+      response) {
+    args->put_Response(response.get());
+  }
+  return S_OK;
+}
+
+void WebView2::evaluate_script(const std::string& script) {
+  if (web_view_) web_view_->ExecuteScript(wide(script).c_str(), nullptr);
+}
+
+std::string WebView2::current_url() const {
+  LPWSTR source = nullptr;
+  if (!web_view_ || FAILED(web_view_->get_Source(&source))) return {};
+  return take_text(source);
+}
+
+void WebView2::set_color_scheme(Theme theme) {
+  // Runtimes before the profile interface keep following the system.
+  auto newer = web_view_.query<wv2::ICoreWebView2_13>();
+  if (!newer) return;
+  ComPtr<wv2::ICoreWebView2Profile> profile;
+  if (FAILED(newer->get_Profile(profile.put())) || !profile) return;
+  profile->put_PreferredColorScheme(theme == Theme::kDark ? wv2::kColorSchemeDark
+                                                          : wv2::kColorSchemeLight);
+}
+
+void WebView2::on_parent_resized(RECT client) {
+  if (controller_) controller_->put_Bounds(client);
+}
+
+void WebView2::on_parent_focused() {
+  if (controller_) controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
+}
+
+void WebView2::on_parent_moved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void WebView2::on_parent_destroyed() {
+  release();
+}
+
+void WebView2::release() {
+  *alive_ = false;
+  web_view_.reset();
+  if (controller_) controller_->Close();
+  controller_.reset();
+  environment_.reset();
+}
+
+}  // namespace qelvo::shell::win32

@@ -1,0 +1,60 @@
+// The WebView2 web view that fills a Win32NativeWindow: created through the
+// loader found beside the executable, driven through our own declarations
+// of the runtime's interfaces (webview2_abi.h).
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/win32/com_ptr.h"
+#include "shell/win32/webview2_abi.h"
+#include "shell/win32/win32_window.h"
+
+namespace qelvo::shell::win32 {
+
+class WebView2 final : public WebViewHost {
+ public:
+  // Builds the web view in `window` and opens the plan's address. Waits for
+  // each of the runtime's completions in a nested message loop. The error is
+  // the cause for WebViewFailed.
+  static Result<std::unique_ptr<WebView2>, std::string> create(Win32NativeWindow& window,
+                                                               const WindowSpec& plan);
+  ~WebView2() override;
+
+  void evaluate_script(const std::string& script);
+  // The address the web view shows now; empty when it has none.
+  std::string current_url() const;
+  void set_color_scheme(Theme theme);
+
+  void on_parent_resized(RECT client) override;
+  void on_parent_focused() override;
+  void on_parent_moved() override;
+  void on_parent_destroyed() override;
+
+ private:
+  explicit WebView2(Win32NativeWindow& window) : window_(window) {}
+
+  Result<void, std::string> build(const WindowSpec& plan);
+  Result<void, std::string> create_environment(const WindowSpec& plan);
+  Result<void, std::string> create_controller();
+  Result<void, std::string> apply_settings(const WindowEntry& entry);
+  Result<void, std::string> add_script(const std::string& script);
+  Result<void, std::string> add_handlers();
+  HRESULT on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
+  HRESULT on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
+  void release();
+
+  Win32NativeWindow& window_;
+  ComPtr<wv2::ICoreWebView2Environment> environment_;
+  ComPtr<wv2::ICoreWebView2Controller> controller_;
+  ComPtr<wv2::ICoreWebView2> web_view_;
+  // Handlers may outlive us inside the runtime; they look here first.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The web view's own text for an HRESULT: the system's message and the code.
+std::string hresult_text(HRESULT result);
+
+}  // namespace qelvo::shell::win32

@@ -1,0 +1,714 @@
+// A stand-in for WebView2Loader.dll and the runtime behind it, built from the
+// program's own declarations. Under Wine there is no WebView2 runtime; this
+// library takes its place beside a test copy of QelvoChat.exe. It records
+// every call the program makes, in order, and plays a scripted page.
+//
+//   QELVO_WEBVIEW2_DOUBLE_LOG     file that receives one line per call
+//   QELVO_WEBVIEW2_DOUBLE_SCRIPT  the page's script, one step per line:
+//     fail environment|runtime|controller|script   (read at load)
+//     early close-window  WM_CLOSE while the controller is being created
+//     post <text>        a string message (\uXXXX and \\ are decoded)
+//     post-json <json>   a message that is not a string
+//     wait <text>        until an ExecuteScript text contains <text>
+//     sleep <ms>
+//     navigate <uri>     the page starts a navigation
+//     request <uri>      the page asks for a resource
+//     page-close         the page asks to close its window
+//     close-window       WM_CLOSE to the parent window (the close box)
+//     focus | blur       the web view gains or loses the focus
+//     resize <w> <h>     the parent window gets a new outer size
+// The steps start once the program has navigated.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/win32/com_ptr.h"
+#include "shell/win32/webview2_abi.h"
+
+namespace {
+
+using qelvo::shell::win32::ComPtr;
+namespace wv2 = qelvo::shell::win32::wv2;
+
+// A slot the program never calls; `U(n);` keeps its place in the vtable.
+#define U(n)                                      \
+  HRESULT STDMETHODCALLTYPE slot_##n() override { \
+    return E_NOTIMPL;                             \
+  }                                               \
+  static_assert(true)
+
+std::wstring environment_variable(const wchar_t* name) {
+  wchar_t value[4096];
+  const DWORD length = GetEnvironmentVariableW(name, value, 4096);
+  if (length == 0 || length >= 4096) return {};
+  return std::wstring(value, length);
+}
+
+std::string utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+// One line per call: line breaks and backslashes escaped.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string text_or_null(LPCWSTR text) {
+  return text ? "\"" + escaped(utf8(text)) + "\"" : "null";
+}
+
+void record(const std::string& line) {
+  const std::wstring path = environment_variable(L"QELVO_WEBVIEW2_DOUBLE_LOG");
+  if (path.empty()) return;
+  std::ofstream(path.c_str(), std::ios::app | std::ios::binary) << line << '\n';
+}
+
+LPWSTR hand_out(const std::wstring& text) {
+  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  if (!copy) return nullptr;
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = L'\0';
+  return copy;
+}
+
+// --- the scripted page -------------------------------------------------
+
+struct Step {
+  std::string action;
+  std::string argument;
+};
+
+struct Page {
+  std::set<std::string> failures;
+  std::deque<Step> steps;
+  std::vector<std::string> executed;  // every ExecuteScript text
+  size_t next_executed = 0;           // where the next `wait` looks from
+  ULONGLONG sleep_until = 0;
+  HWND parent = nullptr;
+  HWND pump = nullptr;  // our message window: completions and the timer
+  std::deque<std::function<void()>> posted;
+  bool started = false;
+};
+
+Page& page() {
+  static Page* state = [] {
+    auto* loaded = new Page();
+    const std::wstring path = environment_variable(L"QELVO_WEBVIEW2_DOUBLE_SCRIPT");
+    if (!path.empty()) {
+      std::ifstream file(path.c_str(), std::ios::binary);
+      std::string line;
+      while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t space = line.find(' ');
+        Step step{line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1)};
+        if (step.action == "fail" || step.action == "early") {
+          loaded->failures.insert(step.argument);
+        } else {
+          loaded->steps.push_back(step);
+        }
+      }
+    }
+    return loaded;
+  }();
+  return *state;
+}
+
+bool failing(const char* what) {
+  return page().failures.count(what) != 0;
+}
+
+void run_steps();
+
+constexpr UINT kRunPosted = WM_APP + 7;
+
+LRESULT CALLBACK pump_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kRunPosted) {
+    while (!page().posted.empty()) {
+      auto task = std::move(page().posted.front());
+      page().posted.pop_front();
+      task();
+    }
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    run_steps();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Completions come later, from the message loop, as the runtime's do.
+void post(std::function<void()> task) {
+  Page& state = page();
+  if (!state.pump) {
+    WNDCLASSEXW pump_class{};
+    pump_class.cbSize = sizeof(pump_class);
+    pump_class.lpfnWndProc = pump_procedure;
+    pump_class.hInstance = GetModuleHandleW(nullptr);
+    pump_class.lpszClassName = L"QelvoWebView2Double";
+    RegisterClassExW(&pump_class);
+    state.pump = CreateWindowExW(0, L"QelvoWebView2Double", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  state.posted.push_back(std::move(task));
+  PostMessageW(state.pump, kRunPosted, 0, 0);
+}
+
+// Text with \uXXXX escapes as UTF-16 units, unpaired surrogates and NULs too.
+std::wstring decode(const std::string& text) {
+  std::wstring out;
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+      plain += '\\';
+      ++i;
+    } else if (text[i] == '\\' && i + 5 < text.size() && text[i + 1] == 'u') {
+      out += wide(plain);
+      plain.clear();
+      out += static_cast<wchar_t>(std::stoul(text.substr(i + 2, 4), nullptr, 16));
+      i += 5;
+    } else {
+      plain += text[i];
+    }
+  }
+  return out + wide(plain);
+}
+
+// --- runtime objects ------------------------------------------------------
+
+template <typename Interface>
+class Object : public Interface {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~Object() = default;
+  HRESULT answer(REFIID id, void** object, std::initializer_list<GUID> ids) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(id, IID_IUnknown)) {
+      *object = static_cast<Interface*>(this);
+    } else {
+      for (const GUID& known : ids) {
+        if (IsEqualIID(id, known)) *object = static_cast<Interface*>(this);
+      }
+    }
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+
+ private:
+  ULONG references_ = 1;
+};
+
+class Settings final : public Object<wv2::ICoreWebView2Settings5> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object,
+                  {wv2::ICoreWebView2Settings::kIid, wv2::ICoreWebView2Settings2::kIid,
+                   wv2::ICoreWebView2Settings3::kIid, wv2::ICoreWebView2Settings5::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) override {
+    return set("put_IsStatusBarEnabled", on);
+  }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override {
+    return set("put_AreDevToolsEnabled", on);
+  }
+  HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL on) override {
+    return set("put_AreDefaultContextMenusEnabled", on);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) override {
+    return set("put_IsZoomControlEnabled", on);
+  }
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override {
+    record("put_UserAgent " + text_or_null(agent));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override {
+    return set("put_AreBrowserAcceleratorKeysEnabled", on);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL on) override {
+    return set("put_IsPinchZoomEnabled", on);
+  }
+  // Slots the program never calls.
+  // clang-format off
+  U(3); U(4); U(5); U(6); U(7); U(8); U(9); U(11); U(13); U(15);
+  U(16); U(17); U(19); U(20); U(21); U(23); U(25); U(26); U(27); U(28);
+  U(29);
+  // clang-format on
+
+ private:
+  HRESULT set(const char* name, BOOL on) {
+    record(std::string(name) + " " + std::to_string(on));
+    return S_OK;
+  }
+};
+
+class Profile final : public Object<wv2::ICoreWebView2Profile> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2Profile::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(wv2::PreferredColorScheme scheme) override {
+    record("put_PreferredColorScheme " + std::to_string(scheme));
+    return S_OK;
+  }
+  // Slots the program never calls.
+  // clang-format off
+  U(3); U(4); U(5); U(6); U(7); U(8);
+  // clang-format on
+};
+
+class MessageArgs final : public Object<wv2::ICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  MessageArgs(std::wstring source, bool is_string, std::wstring message)
+      : source_(std::move(source)), is_string_(is_string), message_(std::move(message)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2WebMessageReceivedEventArgs::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override {
+    *value = hand_out(source_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* value) override {
+    *value = hand_out(message_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
+    *value = nullptr;
+    if (!is_string_) return E_INVALIDARG;
+    *value = hand_out(message_);  // embedded NULs travel too
+    return S_OK;
+  }
+
+ private:
+  std::wstring source_;
+  bool is_string_;
+  std::wstring message_;
+};
+
+class NavigationArgs final : public Object<wv2::ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  explicit NavigationArgs(std::wstring uri) : uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2NavigationStartingEventArgs::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override {
+    record("NavigationStarting get_Uri");
+    *value = hand_out(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    record("NavigationStarting put_Cancel " + std::to_string(cancel));
+    return S_OK;
+  }
+  // Slots the program never calls.
+  // clang-format off
+  U(4); U(5); U(6); U(7);
+  // clang-format on
+
+ private:
+  std::wstring uri_;
+};
+
+class Response final : public Object<wv2::ICoreWebView2WebResourceResponse> {
+ public:
+  explicit Response(int status) : status(status) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2WebResourceResponse::kIid});
+  }
+  int status;
+};
+
+class ResourceArgs final : public Object<wv2::ICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2WebResourceRequestedEventArgs::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(wv2::ICoreWebView2WebResourceResponse* response) override {
+    // Only our own responses come back here.
+    record("WebResourceRequested put_Response " +
+           std::to_string(response ? static_cast<Response*>(response)->status : 0));
+    return S_OK;
+  }
+  // Slots the program never calls.
+  // clang-format off
+  U(3); U(4);
+  // clang-format on
+};
+
+class WebView final : public Object<wv2::ICoreWebView2_13> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (failing("profile") && IsEqualIID(id, wv2::ICoreWebView2_13::kIid)) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return answer(id, object, {wv2::ICoreWebView2::kIid, wv2::ICoreWebView2_13::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE get_Settings(wv2::ICoreWebView2Settings** settings) override {
+    record("get_Settings");
+    *settings = new Settings();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    *uri = hand_out(source_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    record("Navigate " + utf8(uri));
+    source_ = uri;
+    if (!page().started) {
+      page().started = true;
+      post([] { SetTimer(page().pump, 1, 20, nullptr); });
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(
+      wv2::ICoreWebView2NavigationStartingEventHandler* handler, wv2::EventToken* token) override {
+    record("add_NavigationStarting");
+    navigation_ = ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>::share(handler);
+    token->value = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    record("AddScriptToExecuteOnDocumentCreated " + escaped(utf8(script)));
+    auto kept =
+        ComPtr<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(
+            handler);
+    const int id = ++scripts_;
+    post([kept, id] {
+      record("AddScriptToExecuteOnDocumentCreated completed");
+      if (failing("script")) {
+        kept->Invoke(E_ACCESSDENIED, nullptr);
+      } else {
+        kept->Invoke(S_OK, std::to_wstring(id).c_str());
+      }
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, wv2::ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    const std::string text = utf8(script);
+    record("ExecuteScript " + escaped(text) + (handler ? " (with handler)" : ""));
+    page().executed.push_back(text);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+      wv2::ICoreWebView2WebMessageReceivedEventHandler* handler, wv2::EventToken* token) override {
+    record("add_WebMessageReceived");
+    message_ = ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>::share(handler);
+    token->value = 2;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_WebResourceRequested(wv2::ICoreWebView2WebResourceRequestedEventHandler* handler,
+                           wv2::EventToken* token) override {
+    record("add_WebResourceRequested");
+    resource_ = ComPtr<wv2::ICoreWebView2WebResourceRequestedEventHandler>::share(handler);
+    token->value = 3;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, wv2::WebResourceContext context) override {
+    record("AddWebResourceRequestedFilter " + utf8(uri) + " " + std::to_string(context));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_WindowCloseRequested(wv2::ICoreWebView2WindowCloseRequestedEventHandler* handler,
+                           wv2::EventToken* token) override {
+    record("add_WindowCloseRequested");
+    close_ = ComPtr<wv2::ICoreWebView2WindowCloseRequestedEventHandler>::share(handler);
+    token->value = 4;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Profile(wv2::ICoreWebView2Profile** profile) override {
+    record("get_Profile");
+    *profile = new Profile();
+    return S_OK;
+  }
+
+  // What the scripted page does.
+  void post_message(bool is_string, const std::wstring& text) {
+    if (!message_) return;
+    auto args = ComPtr<MessageArgs>::adopt(new MessageArgs(source_, is_string, text));
+    message_->Invoke(this, args.get());
+  }
+  void navigate(const std::wstring& uri) {
+    if (navigation_) {
+      auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri));
+      navigation_->Invoke(this, args.get());
+    }
+    source_ = uri;
+  }
+  void request(const std::wstring&) {
+    if (!resource_) return;
+    auto args = ComPtr<ResourceArgs>::adopt(new ResourceArgs());
+    resource_->Invoke(this, args.get());
+  }
+  void ask_to_close() {
+    if (!close_) return;
+    auto handler = close_;  // the window may go, and us with it, during the call
+    const HRESULT result = handler->Invoke(this, nullptr);
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(result));
+    record(std::string("WindowCloseRequested answered ") + code);
+  }
+
+  // Slots the program never calls.
+  // clang-format off
+  U(6); U(8); U(9); U(10); U(11); U(12); U(13); U(14); U(15); U(16);
+  U(17); U(18); U(19); U(20); U(21); U(22); U(23); U(24); U(25); U(26);
+  U(28); U(30); U(31); U(32); U(33); U(35); U(36); U(37); U(38); U(39);
+  U(40); U(41); U(42); U(43); U(44); U(45); U(46); U(47); U(48); U(49);
+  U(50); U(51); U(52); U(53); U(54); U(56); U(58); U(60); U(61); U(62);
+  U(63); U(64); U(65); U(66); U(67); U(68); U(69); U(70); U(71); U(72);
+  U(73); U(74); U(75); U(76); U(77); U(78); U(79); U(80); U(81); U(82);
+  U(83); U(84); U(85); U(86); U(87); U(88); U(89); U(90); U(91); U(92);
+  U(93); U(94); U(95); U(96); U(97); U(98); U(99); U(100); U(101); U(102);
+  U(103); U(104);
+  // clang-format on
+
+ private:
+  std::wstring source_;
+  int scripts_ = 0;
+  ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler> navigation_;
+  ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler> message_;
+  ComPtr<wv2::ICoreWebView2WebResourceRequestedEventHandler> resource_;
+  ComPtr<wv2::ICoreWebView2WindowCloseRequestedEventHandler> close_;
+};
+
+class Controller final : public Object<wv2::ICoreWebView2Controller> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2Controller::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    record("put_IsVisible " + std::to_string(visible));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    record("put_Bounds " + std::to_string(bounds.left) + " " + std::to_string(bounds.top) + " " +
+           std::to_string(bounds.right) + " " + std::to_string(bounds.bottom));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveFocus(wv2::MoveFocusReason reason) override {
+    record("MoveFocus " + std::to_string(reason));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_GotFocus(wv2::ICoreWebView2FocusChangedEventHandler* handler,
+                                         wv2::EventToken* token) override {
+    record("add_GotFocus");
+    got_focus_ = ComPtr<wv2::ICoreWebView2FocusChangedEventHandler>::share(handler);
+    token->value = 5;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_LostFocus(wv2::ICoreWebView2FocusChangedEventHandler* handler,
+                                          wv2::EventToken* token) override {
+    record("add_LostFocus");
+    lost_focus_ = ComPtr<wv2::ICoreWebView2FocusChangedEventHandler>::share(handler);
+    token->value = 6;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    record("NotifyParentWindowPositionChanged");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    record("Close");
+    closed_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(wv2::ICoreWebView2** web_view) override {
+    record("get_CoreWebView2");
+    web_view_->AddRef();
+    *web_view = web_view_.get();
+    return S_OK;
+  }
+
+  void focus(bool gained) {
+    const auto& handler = gained ? got_focus_ : lost_focus_;
+    if (handler && !closed_) handler->Invoke(this, nullptr);
+  }
+  WebView* web_view() const { return web_view_.get(); }
+  bool closed() const { return closed_; }
+
+  // Slots the program never calls.
+  // clang-format off
+  U(3); U(5); U(7); U(8); U(9); U(10); U(11); U(13); U(14); U(16);
+  U(18); U(19); U(20); U(21); U(22);
+  // clang-format on
+
+ private:
+  ComPtr<WebView> web_view_ = ComPtr<WebView>::adopt(new WebView());
+  ComPtr<wv2::ICoreWebView2FocusChangedEventHandler> got_focus_;
+  ComPtr<wv2::ICoreWebView2FocusChangedEventHandler> lost_focus_;
+  bool closed_ = false;
+};
+
+// The one controller of the process, for the scripted page.
+ComPtr<Controller> the_controller;
+
+class Environment final : public Object<wv2::ICoreWebView2Environment> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2Environment::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent,
+      wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    record("CreateCoreWebView2Controller " +
+           std::string(parent && IsWindow(parent) ? "window" : "no window"));
+    page().parent = parent;
+    if (failing("close-window")) PostMessageW(parent, WM_CLOSE, 0, 0);
+    auto kept =
+        ComPtr<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+    post([kept] {
+      if (failing("controller")) {
+        kept->Invoke(E_ACCESSDENIED, nullptr);
+        return;
+      }
+      the_controller = ComPtr<Controller>::adopt(new Controller());
+      kept->Invoke(S_OK, the_controller.get());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            wv2::ICoreWebView2WebResourceResponse** response) override {
+    record("CreateWebResourceResponse " + std::string(content ? "content" : "no content") + " " +
+           std::to_string(status) + " " + text_or_null(reason) + " " + text_or_null(headers));
+    *response = new Response(status);
+    return S_OK;
+  }
+};
+
+void run_steps() {
+  Page& state = page();
+  while (!state.steps.empty()) {
+    if (GetTickCount64() < state.sleep_until) return;
+    const Step step = state.steps.front();
+    WebView* web_view = the_controller ? the_controller->web_view() : nullptr;
+    if (step.action == "wait") {
+      bool found = false;
+      for (size_t i = state.next_executed; i < state.executed.size() && !found; ++i) {
+        if (state.executed[i].find(step.argument) != std::string::npos) {
+          state.next_executed = i + 1;
+          found = true;
+        }
+      }
+      if (!found) return;
+    }
+    state.steps.pop_front();
+    record("step " + step.action + (step.argument.empty() ? "" : " " + step.argument));
+    if (step.action == "sleep") {
+      state.sleep_until = GetTickCount64() + std::stoul(step.argument);
+    } else if (step.action == "post" && web_view) {
+      web_view->post_message(true, decode(step.argument));
+    } else if (step.action == "post-json" && web_view) {
+      web_view->post_message(false, wide(step.argument));
+    } else if (step.action == "navigate" && web_view) {
+      web_view->navigate(wide(step.argument));
+    } else if (step.action == "request" && web_view) {
+      web_view->request(wide(step.argument));
+    } else if (step.action == "page-close" && web_view) {
+      ComPtr<WebView>::share(web_view)->ask_to_close();
+    } else if (step.action == "resize") {
+      int width = 0, height = 0;
+      std::istringstream(step.argument) >> width >> height;
+      SetWindowPos(state.parent, nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (step.action == "close-window") {
+      PostMessageW(state.parent, WM_CLOSE, 0, 0);
+    } else if ((step.action == "focus" || step.action == "blur") && the_controller) {
+      the_controller->focus(step.action == "focus");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    LPCWSTR browser_folder, LPCWSTR user_data_folder, wv2::ICoreWebView2EnvironmentOptions* options,
+    wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  std::string line =
+      "CreateCoreWebView2EnvironmentWithOptions browser=" + text_or_null(browser_folder) +
+      " data=" + text_or_null(user_data_folder);
+  if (options) {
+    const auto read =
+        [](HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2EnvironmentOptions::*get)(LPWSTR*),
+           wv2::ICoreWebView2EnvironmentOptions* from) {
+          LPWSTR value = nullptr;
+          const HRESULT result = (from->*get)(&value);
+          std::string text = FAILED(result) ? "failed" : text_or_null(value);
+          CoTaskMemFree(value);
+          return text;
+        };
+    line += " language=" + read(&wv2::ICoreWebView2EnvironmentOptions::get_Language, options);
+    line += " arguments=" +
+            read(&wv2::ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, options);
+    line +=
+        " version=" +
+        read(&wv2::ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, options);
+  } else {
+    line += " options=null";
+  }
+  record(line);
+  auto kept =
+      ComPtr<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
+  post([kept] {
+    if (failing("runtime")) {
+      kept->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr);
+    } else if (failing("environment")) {
+      kept->Invoke(E_ACCESSDENIED, nullptr);
+    } else {
+      auto environment = ComPtr<Environment>::adopt(new Environment());
+      kept->Invoke(S_OK, environment.get());
+    }
+  });
+  return S_OK;
+}

@@ -1,0 +1,344 @@
+// The web view layer of the real program, against a stand-in for the
+// WebView2 loader and runtime (webview2_double/) that records every call and
+// plays a scripted page.
+#include <windows.h>
+// After windows.h, which they build on.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program_process.h"
+
+namespace qelvo::win32_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kServiceUrl = "https://chat.qelvo.test/";
+constexpr const char* kGreeting = "You've been greeted from C++!";
+
+std::string utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+// How the double writes a path it was handed: backslashes doubled.
+std::string as_logged(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
+
+std::filesystem::path data_folder() {
+  wchar_t* root = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &root))) {
+    folder = std::filesystem::path(root) / L"com.ai-qelvo-chat.dev";
+  }
+  CoTaskMemFree(root);
+  return folder;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// One run of the program with a scripted page; the double's record of it.
+class WebView2Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("qelvo-webview2-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder_);
+    log_ = folder_ / "calls.log";
+    script_ = folder_ / "page.script";
+    std::filesystem::remove(log_);
+    SetEnvironmentVariableW(L"QELVO_WEBVIEW2_DOUBLE_LOG", log_.wstring().c_str());
+    SetEnvironmentVariableW(L"QELVO_WEBVIEW2_DOUBLE_SCRIPT", script_.wstring().c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(L"QELVO_WEBVIEW2_DOUBLE_LOG", nullptr);
+    SetEnvironmentVariableW(L"QELVO_WEBVIEW2_DOUBLE_SCRIPT", nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // Runs the program until it ends; its exit status.
+  long run(const std::vector<std::string>& page, const std::string& program = QELVO_PROGRAM_PATH) {
+    std::filesystem::remove(log_);
+    std::ofstream file(script_, std::ios::binary | std::ios::trunc);
+    for (const auto& step : page) file << step << '\n';
+    file.close();
+    Program process(L"", program);
+    if (!process.started()) return -2;
+    const long status = process.wait_for_exit(90s);
+    error_output_ = process.error_output();
+    return status;
+  }
+
+  std::vector<std::string> calls() const {
+    std::vector<std::string> lines;
+    std::ifstream file(log_, std::ios::binary);
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // The recorded calls that start with `prefix`.
+  std::vector<std::string> calls_to(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& line : calls()) {
+      if (starts_with(line, prefix)) found.push_back(line);
+    }
+    return found;
+  }
+
+  // The ExecuteScript texts that contain `part`.
+  size_t scripts_with(const std::string& part) const {
+    size_t count = 0;
+    for (const auto& line : calls_to("ExecuteScript ")) {
+      if (line.find(part) != std::string::npos) ++count;
+    }
+    return count;
+  }
+
+  std::filesystem::path folder_;
+  std::filesystem::path log_;
+  std::filesystem::path script_;
+  std::string error_output_;
+};
+
+// `expected` appear in this order among the calls (each a line's start).
+::testing::AssertionResult in_order(const std::vector<std::string>& calls,
+                                    const std::vector<std::string>& expected) {
+  size_t at = 0;
+  for (const auto& prefix : expected) {
+    while (at < calls.size() && !starts_with(calls[at], prefix)) ++at;
+    if (at == calls.size()) return ::testing::AssertionFailure() << "missing or late: " << prefix;
+    ++at;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(WebView2Run, CreatesTheWebViewStepByStepAndEndsWithZeroWhenTheWindowCloses) {
+  ASSERT_EQ(run({"resize 900 700", "close-window"}), 0) << error_output_;
+  EXPECT_EQ(error_output_, "");
+  const auto log = calls();
+  ASSERT_FALSE(log.empty());
+
+  wchar_t language[32] = {};
+  LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), language, 32,
+                   LOCALE_ALLOW_NEUTRAL_NAMES);
+  EXPECT_EQ(log.front(),
+            "CreateCoreWebView2EnvironmentWithOptions browser=null data=\"" +
+                as_logged(utf8(data_folder().wstring())) + "\" language=\"" + utf8(language) +
+                "\" arguments=\"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection\""
+                " version=\"101.0.1210.39\"");
+
+  EXPECT_TRUE(in_order(log, {
+                                "CreateCoreWebView2Controller window",
+                                "get_CoreWebView2",
+                                "add_WindowCloseRequested",
+                                "get_Settings",
+                                "put_IsStatusBarEnabled 0",
+                                "put_AreDefaultContextMenusEnabled 1",
+                                "put_IsZoomControlEnabled 0",
+                                "put_AreDevToolsEnabled 0",
+                                "put_IsPinchZoomEnabled 0",
+                                "put_Bounds 0 0 ",
+                                "AddScriptToExecuteOnDocumentCreated ",
+                                "add_WebMessageReceived",
+                                "add_NavigationStarting",
+                                "AddWebResourceRequestedFilter https://qelvo.localhost.* 0",
+                                "add_WebResourceRequested",
+                                std::string("Navigate ") + kServiceUrl,
+                                "put_IsVisible 1",
+                                "MoveFocus 0",
+                                "add_GotFocus",
+                                "add_LostFocus",
+                                // The parent's size and moves reach the controller.
+                                "step resize",
+                                "NotifyParentWindowPositionChanged",
+                                "put_Bounds 0 0 ",
+                                "step close-window",
+                                "Close",
+                            }));
+  // Accelerator keys stay the runtime's; no theme is forced, so the
+  // profile's colour scheme is left alone.
+  EXPECT_TRUE(calls_to("put_AreBrowserAcceleratorKeysEnabled").empty());
+  EXPECT_TRUE(calls_to("put_PreferredColorScheme").empty());
+  EXPECT_EQ(calls_to("Navigate ").size(), 1u);
+  const auto bounds = calls_to("put_Bounds ");
+  ASSERT_GE(bounds.size(), 2u);
+  int left = -1, top = -1, right = 0, bottom = 0;
+  std::sscanf(bounds.back().c_str(), "put_Bounds %d %d %d %d", &left, &top, &right, &bottom);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(top, 0);
+  EXPECT_LT(right, 900);  // the client area inside a 900 x 700 frame
+  EXPECT_LT(bottom, 700);
+  EXPECT_GT(right, 800);
+
+  // Each script is registered only after the one before it has completed.
+  std::vector<std::string> scripts;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (!starts_with(log[i], "AddScriptToExecuteOnDocumentCreated ") ||
+        log[i] == "AddScriptToExecuteOnDocumentCreated completed") {
+      continue;
+    }
+    scripts.push_back(log[i]);
+    ASSERT_LT(i + 1, log.size());
+    EXPECT_EQ(log[i + 1], "AddScriptToExecuteOnDocumentCreated completed") << i;
+  }
+  ASSERT_GE(scripts.size(), 4u);
+  EXPECT_NE(scripts[0].find("window.chrome.webview"), std::string::npos);
+  EXPECT_NE(scripts[0].find("'ipc'"), std::string::npos);
+  EXPECT_NE(scripts[0].find("__WEBVIEW_LEFT_MOUSE_DOWN__"), std::string::npos);
+  EXPECT_NE(scripts[0].find("__WEBVIEW_MOUSE_MOVE__"), std::string::npos);
+  EXPECT_NE(scripts[1].find("__QELVO_POST_MESSAGE__"), std::string::npos);
+  EXPECT_NE(scripts[2].find("__QELVO_METADATA__"), std::string::npos);
+  EXPECT_NE(scripts[2].find("const currentLabel = JSON.parse('\"main\"')"), std::string::npos);
+}
+
+TEST_F(WebView2Run, PageMessagesReachTheBridgeAndTheAnswersComeBackAsScripts) {
+  const std::string greet = R"({"cmd":"greet","callback":11,"error":12,"name":"World"})";
+  const auto module = [](int id, const std::string& name, const std::string& message) {
+    return "post {\"cmd\":\"qelvo\",\"callback\":" + std::to_string(id) +
+           ",\"error\":" + std::to_string(id + 1) + ",\"__qelvoModule\":\"" + name +
+           "\",\"message\":" + message + "}";
+  };
+  const long status = run({
+      "post __WEBVIEW_MOUSE_MOVE__",
+      "post __WEBVIEW_LEFT_MOUSE_DOWN__",
+      R"(post-json {"cmd":"greet","callback":21,"error":22,"name":"not a string"})",
+      "post " + greet,
+      "wait window[\"_11\"]",
+      // Read up to the first NUL; a lone surrogate becomes U+FFFD.
+      R"(post {"cmd":"greet","callback":31,"error":32,"name":"a\uD800b"}\u0000tail)",
+      "wait window[\"_31\"]",
+      R"(post {"cmd": "greet", "callback": "7", "error": 8})",
+      "wait console.error",
+      module(41, "App", R"({"cmd":"getAppVersion"})"),
+      "wait window[\"_41\"]",
+      module(51, "Window", R"({"cmd":"manage","data":{"label":"main","cmd":{"type":"title"}}})"),
+      "wait window[\"_51\"]",
+      module(61, "Window", R"({"cmd":"manage","data":{"cmd":{"type":"setTitle","payload":"x"}}})"),
+      "wait window[\"_62\"]",
+      module(71, "Notification", R"({"cmd":"requestNotificationPermission"})"),
+      "wait window[\"_71\"]",
+      "request https://qelvo.localhost/index.html",
+      // Another origin: the bridge refuses it.
+      "navigate https://elsewhere.test/",
+      R"(post {"cmd":"greet","callback":81,"error":82,"name":"remote"})",
+      "wait window[\"_82\"]",
+      "page-close",
+  });
+  ASSERT_EQ(status, 0) << error_output_;
+  EXPECT_EQ(error_output_, "");
+
+  EXPECT_EQ(scripts_with(std::string("window[\"_11\"](\"Hello, World! ") + kGreeting + "\")"), 1u);
+  EXPECT_EQ(scripts_with("window[\"_31\"](\"Hello, a\xEF\xBF\xBD"
+                         "b! " +
+                         std::string(kGreeting)),
+            1u);
+  EXPECT_EQ(scripts_with("expected u64 at line 1 column 32"), 1u);
+  // Neither the mouse reports nor the non-string message reached the bridge.
+  EXPECT_EQ(scripts_with("console.error"), 1u);
+  EXPECT_EQ(scripts_with("_21"), 0u);
+  EXPECT_EQ(scripts_with("window[\"_41\"](\"1.0.1\")"), 1u);
+  EXPECT_EQ(scripts_with("window[\"_51\"](\"QelvoChat\")"), 1u);
+  EXPECT_EQ(scripts_with("window[\"_62\"](\"'window > setTitle' not in the allowlist"), 1u);
+  EXPECT_EQ(scripts_with("window[\"_71\"](\"denied\")"), 1u);
+  EXPECT_EQ(scripts_with("window[\"_82\"]("), 1u);
+  EXPECT_EQ(scripts_with("window[\"_81\"]("), 0u);
+  for (const auto& line : calls_to("ExecuteScript ")) {
+    EXPECT_EQ(line.find("(with handler)"), std::string::npos) << line;
+  }
+
+  const auto log = calls();
+  EXPECT_TRUE(in_order(log, {"step navigate", "NavigationStarting get_Uri"}));
+  EXPECT_TRUE(calls_to("NavigationStarting put_Cancel").empty());
+  EXPECT_TRUE(in_order(log, {"step request", "CreateWebResourceResponse no content 404",
+                             "WebResourceRequested put_Response 404"}));
+  EXPECT_TRUE(
+      in_order(log, {"step page-close", "Close", "WindowCloseRequested answered 0x00000000"}));
+}
+
+TEST_F(WebView2Run, CloseRequestsAndFocusReachListeningPagesAndAListenerKeepsTheWindowOpen) {
+  const auto listen = [](int id, const std::string& event) {
+    return "post {\"cmd\":\"qelvo\",\"callback\":" + std::to_string(id) +
+           ",\"error\":" + std::to_string(id + 1) +
+           ",\"__qelvoModule\":\"Event\",\"message\":{\"cmd\":\"listen\",\"event\":\"" + event +
+           "\",\"windowLabel\":\"main\",\"handler\":" + std::to_string(id + 500) + "}}";
+  };
+  const long status = run({
+      listen(11, "qelvo://close-requested"),
+      "wait window[\"_11\"]",
+      listen(21, "qelvo://focus"),
+      "wait window[\"_21\"]",
+      "close-window",
+      "wait event: \"qelvo://close-requested\"",
+      "focus",
+      "wait event: \"qelvo://focus\"",
+      "sleep 300",
+      // Still open and answering.
+      R"(post {"cmd":"greet","callback":31,"error":32,"name":"still here"})",
+      "wait window[\"_31\"]",
+      "page-close",
+  });
+  ASSERT_EQ(status, 0) << error_output_;
+  const auto log = calls();
+  EXPECT_TRUE(in_order(log, {"step close-window", "ExecuteScript ", "step focus", "ExecuteScript ",
+                             "step post", "ExecuteScript ", "step page-close", "Close"}));
+  EXPECT_EQ(calls_to("Close").size(), 1u);
+  EXPECT_EQ(scripts_with("event: \"qelvo://close-requested\""), 1u);
+  EXPECT_EQ(scripts_with("event: \"qelvo://focus\""), 1u);
+}
+
+TEST_F(WebView2Run, AWindowClosedWhileTheWebViewIsMadeClosesOnceItIsReady) {
+  ASSERT_EQ(run({"early close-window"}), 0) << error_output_;
+  EXPECT_TRUE(in_order(calls(), {"CreateCoreWebView2Controller", "Navigate", "Close"}));
+}
+
+TEST_F(WebView2Run, RuntimeFailuresEndTheStartWith101AndOneReport) {
+  const struct {
+    const char* failure;
+    const char* cause;
+  } cases[] = {
+      {"runtime", "failed to create webview: no WebView2 runtime was found: "},
+      {"environment", "failed to create webview: "},
+      {"controller", "failed to create webview: "},
+      {"script", "failed to create webview: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    EXPECT_EQ(run({std::string("fail ") + c.failure}), 101);
+    EXPECT_TRUE(starts_with(error_output_, std::string(kReportSentence))) << error_output_;
+    EXPECT_NE(error_output_.find(c.cause), std::string::npos) << error_output_;
+    EXPECT_EQ(std::count(error_output_.begin(), error_output_.end(), '\n'), 1) << error_output_;
+    EXPECT_TRUE(calls_to("Navigate").empty());
+  }
+  // A failed registration stops at the first script.
+  EXPECT_EQ(calls_to("AddScriptToExecuteOnDocumentCreated completed").size(), 1u);
+}
+
+TEST_F(WebView2Run, WithoutTheLoaderBesideItTheProgramEndsWith101) {
+  // The program built for the real service has no loader in its folder.
+  EXPECT_EQ(run({}, QELVO_PROGRAM_WITHOUT_LOADER), 101);
+  EXPECT_TRUE(starts_with(error_output_, std::string(kReportSentence))) << error_output_;
+  EXPECT_NE(error_output_.find("WebView2Loader.dll"), std::string::npos) << error_output_;
+  EXPECT_TRUE(calls().empty());
+}
+
+}  // namespace
+}  // namespace qelvo::win32_test
