@@ -72,21 +72,23 @@ TEST_F(ThreadedBridge, ListenUnlistenAndEmitWhileWindowsGo) {
       std::this_thread::yield();
     }
   });
+  // Pages post their messages; the UI thread handles them one at a time.
+  const auto page_posts = [&](const std::shared_ptr<shell::Window>& window, std::string text) {
+    program.post_to_ui(
+        [this, window, text = std::move(text)] { bridge.pages.handle_page_message(window, text); });
+  };
   on_threads(kThreads, [&](int t) {
     const auto& window = extra[t];
     for (int i = 0; i < 50; ++i) {
-      bridge.pages.handle_page_message(
-          window, event_message(R"({"cmd":"listen","event":"e)" + std::to_string(i % 5) +
-                                R"(","handler":3})"));
+      page_posts(window, event_message(R"({"cmd":"listen","event":"e)" + std::to_string(i % 5) +
+                                       R"(","handler":3})"));
       (void)bridge.events.emit_from_window(*main_window, "e" + std::to_string(i % 5),
                                            json::Value(i));
       bridge.events.has_page_listener(*window, {std::nullopt, "e1"});
-      bridge.pages.handle_page_message(
-          window,
-          event_message(R"({"cmd":"emit","event":"e1","payload":)" + std::to_string(i) + "}"));
-      bridge.pages.handle_page_message(
-          window,
-          event_message(R"({"cmd":"unlisten","event":"e1","eventId":)" + std::to_string(i) + "}"));
+      page_posts(window, event_message(R"({"cmd":"emit","event":"e1","payload":)" +
+                                       std::to_string(i) + "}"));
+      page_posts(window, event_message(R"({"cmd":"unlisten","event":"e1","eventId":)" +
+                                       std::to_string(i) + "}"));
     }
   });
   program.join_tasks();
