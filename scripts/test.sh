@@ -10,3 +10,8 @@ ctest --preset linux "$@"
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
+
+# Hostile inputs: each fuzz target briefly, then the unit tests under the
+# address, undefined-behaviour and thread sanitizers.
+scripts/fuzz.sh --short
+scripts/sanitize.sh
