@@ -250,8 +250,13 @@ class Bench {
                          ours ? std::vector<std::string>{} : std::vector<std::string>{address},
                          env);
     if (!server.wait_for(startup_only ? "/first-reply" : "/done", std::chrono::seconds(300))) {
-      std::fprintf(stderr, "%s did not finish:\n%s\n", ours ? "ours" : "minimal",
-                   program.standard_error().c_str());
+      std::fprintf(stderr, "%s did not finish (%s); the page reached:", ours ? "ours" : "minimal",
+                   program.running() ? "still running" : "ended");
+      {
+        std::lock_guard lock(mutex);
+        for (const auto& [path, when] : first_seen) std::fprintf(stderr, " %s", path.c_str());
+      }
+      std::fprintf(stderr, "\n%s\n", program.standard_error().c_str());
       return std::nullopt;
     }
     RunFigures figures;

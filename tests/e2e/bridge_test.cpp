@@ -50,6 +50,18 @@ TEST_F(BridgeTest, InvokeSettlesWithRepliesAndTheProtocolsFailures) {
       await module('Event', { cmd: 'emit', event: 'ping', payload: { m: new Map([['a', 1]]) } });
       await waitFor(() => heard.length > 0);
       await report('map-payload', heard[0].payload);
+
+      // A toJSON that the message inherits and that answers with a Map: the
+      // Map is what goes out, as an object.
+      Object.defineProperty(Object.prototype, 'toJSON', {
+        configurable: true,
+        value: function () {
+          return new Map([['cmd', 'greet'], ['name', 'Map'], ['callback', this.callback], ['error', this.error]]);
+        },
+      });
+      const viaMap = invoke('greet', { name: 'plain' });
+      delete Object.prototype.toJSON;
+      await report('to-json-map', await settle(viaMap));
       await finish();
     })();
   </script>)"}});
@@ -66,6 +78,32 @@ TEST_F(BridgeTest, InvokeSettlesWithRepliesAndTheProtocolsFailures) {
   EXPECT_EQ(reports.at("metadata"),
             R"({"__windows":[{"label":"main"}],"__currentWindow":{"label":"main"}})");
   EXPECT_EQ(reports.at("map-payload"), R"({"m":{"a":1}})");
+  EXPECT_EQ(reports.at("to-json-map"), R"({"ok":"Hello, Map! You've been greeted from C++!"})");
+}
+
+TEST_F(BridgeTest, RequestsWhoseRandomIdsCollideBothSettle) {
+  // With thousands of requests pending, two random ids meet now and then; a
+  // random source that repeats itself makes that happen every time.
+  const auto reports = run_pages({{"/", std::string(kPageHarness) + R"(<script>
+    (async () => {
+      const real = crypto.getRandomValues;
+      crypto.getRandomValues = (array) => array.fill(7);
+      const bridge = window.__QELVO__;
+      for (let i = 0; i < 64; i++) bridge.transformCallback(() => {}, true);  // drains what was drawn before
+      const first = invoke('greet', { name: 'first' });
+      const second = invoke('greet', { name: 'second' });
+      const ids = [bridge.transformCallback(() => {}, true), bridge.transformCallback(() => {}, true)];
+      crypto.getRandomValues = real;
+      const lost = new Promise((resolve) => setTimeout(() => resolve('lost'), 5000));
+      await report('both', await Promise.race([Promise.all([settle(first), settle(second)]), lost]));
+      await report('distinct', ids[0] !== ids[1]);
+      await finish();
+    })();
+  </script>)"}});
+
+  EXPECT_EQ(reports.at("both"), R"([{"ok":"Hello, first! You've been greeted from C++!"},)"
+                                R"({"ok":"Hello, second! You've been greeted from C++!"}])");
+  EXPECT_EQ(reports.at("distinct"), "true");
 }
 
 TEST_F(BridgeTest, DeliveryNamesStayForTheProcessAndChangeWithARestart) {

@@ -23,11 +23,28 @@
       : protocol + '://localhost/' + path;
   };
 
+  // Callback ids come from the system's random source a block at a time: a
+  // typed array per id was a good part of what each request cost the page.
+  const randomIds = new Uint32Array(64);
+  let nextRandomId = randomIds.length;
+  function randomId() {
+    if (nextRandomId === randomIds.length) {
+      window.crypto.getRandomValues(randomIds);
+      nextRandomId = 0;
+    }
+    return randomIds[nextRandomId++];
+  }
+
   // Replies arrive as calls of window["_" + id]. The property cannot be
   // overwritten, only removed, so one reply cannot be redirected to another
   // callback.
+  // With thousands of requests pending, two random ids meet now and then, and
+  // the later definition would take the earlier request's reply: an id whose
+  // property is taken moves on to the next free one.
+  const hasOwn = Object.prototype.hasOwnProperty;
   bridge.transformCallback = function (callback, once) {
-    const id = window.crypto.getRandomValues(new Uint32Array(1))[0];
+    let id = randomId();
+    while (hasOwn.call(window, '_' + id)) id = (id + 1) >>> 0;
     const property = '_' + id;
     Object.defineProperty(window, property, {
       value: (result) => {

@@ -11,9 +11,26 @@
     return value;
   }
 
+  // A replacer sends JSON.stringify down its slow path for every member. A
+  // message whose members are all plain values (most requests) holds no Map
+  // and nothing with a toJSON, so it is written the same without one.
+  function onlyPlainMembers(message) {
+    if (typeof message !== 'object' || message === null) return false;
+    if (message instanceof Map || 'toJSON' in message) return false;
+    for (const name in message) {
+      const value = message[name];
+      if (value !== null && typeof value === 'object') return false;
+      if (typeof value === 'function' || typeof value === 'bigint') return false;
+    }
+    return true;
+  }
+
   Object.defineProperty(window, postMessageName, {
     value: function (message) {
-      window.ipc.postMessage(JSON.stringify(message, mapsAsObjects));
+      const text = onlyPlainMembers(message)
+        ? JSON.stringify(message)
+        : JSON.stringify(message, mapsAsObjects);
+      window.ipc.postMessage(text);
     },
   });
 })();

@@ -57,7 +57,7 @@ TEST(BuildPageScripts, ComeInRegistrationOrderWithEveryPlaceholderFilled) {
   const Scripts scripts = build();
   // Post-message first: the other two call it or rely on it.
   EXPECT_TRUE(contains(scripts.post_message, parsed_string(kPostMessageFunction)));
-  EXPECT_TRUE(contains(scripts.post_message, "window.ipc.postMessage(JSON.stringify("));
+  EXPECT_TRUE(contains(scripts.post_message, "window.ipc.postMessage("));
   EXPECT_TRUE(contains(scripts.metadata, parsed_string(kMetadataObject)));
   EXPECT_TRUE(contains(scripts.metadata, "__currentWindow"));
   EXPECT_TRUE(contains(scripts.main, parsed_string(kInvokeFunction)));
