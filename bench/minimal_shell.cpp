@@ -5,9 +5,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "startup_mark.h"
+
 namespace {
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  static bool marked = false;
+  if (!marked) {
+    marked = true;
+    qelvo::bench::write_startup_mark();
+  }
   auto* web_view = static_cast<WebKitWebView*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   gchar* text = jsc_value_to_string(value);

@@ -20,9 +20,10 @@ int report_start_failure(const std::string& description) {
 
 }  // namespace
 
-int program_main(int argc, char** argv) {
+int program_main(int argc, char** argv, const std::function<void(shell::ShellBuilder&)>& adjust) {
   shell::ShellBuilder builder = shell::ShellBuilder::with_defaults();
   bridge::install_page_bridge(builder, bridge::handle_app_command);
+  if (adjust) adjust(builder);
 
   auto settings = build_app_settings();
   if (!settings) return report_start_failure(settings.error());

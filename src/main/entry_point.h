@@ -1,5 +1,11 @@
 #pragma once
 
+#include <functional>
+
+namespace qelvo::shell {
+struct ShellBuilder;
+}
+
 namespace qelvo {
 
 // The fixed first half of the report a failed start writes to standard error.
@@ -9,6 +15,9 @@ inline constexpr int kStartFailureStatus = 101;
 
 // Builds the settings and runs the shell. Returns only when start-up fails,
 // with the process's exit status; a normal end exits inside the event loop.
-int program_main(int argc, char** argv);
+// `adjust` sees the builder last, once the bridge is in (measuring builds use
+// it to watch the page's messages).
+int program_main(int argc, char** argv,
+                 const std::function<void(shell::ShellBuilder&)>& adjust = nullptr);
 
 }  // namespace qelvo

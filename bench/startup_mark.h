@@ -1,0 +1,22 @@
+// The start-up mark both engine programs write to standard error when the
+// first message of the page reaches them natively: the monotonic clock in
+// nanoseconds, which the driver compares with the moment it started them.
+#pragma once
+
+#include <time.h>
+
+#include <cstdio>
+
+namespace qelvo::bench {
+
+inline constexpr const char* kStartupMark = "startup-mark ";
+
+inline void write_startup_mark() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(stderr, "%s%lld\n", kStartupMark,
+               static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+  std::fflush(stderr);
+}
+
+}  // namespace qelvo::bench
