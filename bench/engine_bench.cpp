@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "page_timing.h"
+#include "protocol_costs_page.h"
 #include "startup_mark.h"
 #include "support/child_process.h"
 #include "support/loopback_server.h"
@@ -50,6 +52,7 @@ std::string bench_page() {
   fetch('/started');
 </script>
 )") + qelvo::testing::kPageHarness +
+         qelvo::bench::kPageTiming +
          R"(<script>
   (async () => {
     const calls = )" +
@@ -108,9 +111,7 @@ std::string bench_page() {
         rawPerCall.push((performance.now() - rawStart) / batch);
       }
     }
-    perCall.sort((a, b) => a - b);
-    rawPerCall.sort((a, b) => a - b);
-    const rawMedianMs = rawPerCall.length ? rawPerCall[rawPerCall.length >> 1] : 0;
+    const rawPerCallMs = rawPerCall.length ? middleMean(rawPerCall) : 0;
 
     // Issuing is the page's own share: the invoke function, the message and
     // the engine's post, before any reply can arrive.
@@ -121,8 +122,8 @@ std::string bench_page() {
     const concurrentMs = performance.now() - concurrentStart;
 
     await report('times', {
-      rawMedianMs,
-      sequentialMedianMs: perCall[perCall.length >> 1],
+      rawPerCallMs,
+      sequentialPerCallMs: middleMean(perCall),
       sequentialMs,
       concurrentMs,
       issueMs,
@@ -214,8 +215,8 @@ struct RunFigures {
   double to_first_message_ms = 0;
   double to_first_script_ms = 0;
   double to_first_reply_ms = 0;
-  double sequential_median_us = 0;
-  double raw_median_us = 0;
+  double sequential_per_call_us = 0;
+  double raw_per_call_us = 0;
   double sequential_per_second = 0;
   double concurrent_mean_us = 0;
   double concurrent_per_second = 0;
@@ -231,16 +232,56 @@ class Bench {
   // With `startup_only`, the program is stopped as soon as the page has its
   // first reply.
   std::optional<RunFigures> run(bool ours, bool startup_only = false) {
-    char home_template[] = "/tmp/qelvo-bench-XXXXXX";
-    if (!mkdtemp(home_template)) return std::nullopt;
-    const std::filesystem::path home = home_template;
-    std::optional<RunFigures> figures = run_in(ours, startup_only, home);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    return figures;
+    return in_fresh_home(
+        [&](const std::filesystem::path& home) { return run_in(ours, startup_only, home); });
+  }
+
+  // The protocol's shapes, each timed against the bare echo in the minimal
+  // program: shape name → median microseconds per call.
+  std::optional<std::map<std::string, std::string>> protocol_costs() {
+    return in_fresh_home([&](const std::filesystem::path& home)
+                             -> std::optional<std::map<std::string, std::string>> {
+      const std::string page = qelvo::bench::protocol_costs_page();
+      LoopbackServer server(QELVO_BENCH_PORT, [&](const HttpRequest& request) {
+        if (request.path() == "/") return HttpResponse{200, "text/html; charset=utf-8", page};
+        return HttpResponse{200, "text/plain", "ok"};
+      });
+      ChildProcess minimal(QELVO_MINIMAL_SHELL, {address()}, environment(home));
+      if (!server.listening() || !server.wait_for("/done", std::chrono::seconds(300))) {
+        std::fprintf(stderr, "the protocol page did not finish\n");
+        return std::nullopt;
+      }
+      return qelvo::testing::page_reports(server);
+    });
   }
 
  private:
+  template <typename Work>
+  auto in_fresh_home(Work work) -> decltype(work(std::filesystem::path{})) {
+    char home_template[] = "/tmp/qelvo-bench-XXXXXX";
+    if (!mkdtemp(home_template)) return std::nullopt;
+    const std::filesystem::path home = home_template;
+    auto result = work(home);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return result;
+  }
+
+  static std::string address() {
+    return "http://127.0.0.1:" + std::to_string(QELVO_BENCH_PORT) + "/";
+  }
+
+  std::map<std::string, std::string> environment(const std::filesystem::path& home) const {
+    auto env = qelvo::testing::minimal_environment();
+    env["DISPLAY"] = display_.name();
+    env["HOME"] = home.string();
+    env["XDG_DATA_HOME"] = (home / "data").string();
+    env["XDG_CACHE_HOME"] = (home / "cache").string();
+    env["XDG_CONFIG_HOME"] = (home / "config").string();
+    env["XDG_RUNTIME_DIR"] = home.string();
+    return env;
+  }
+
   std::optional<RunFigures> run_in(bool ours, bool startup_only,
                                    const std::filesystem::path& home) {
     std::mutex mutex;
@@ -260,19 +301,10 @@ class Bench {
       return std::nullopt;
     }
 
-    auto env = qelvo::testing::minimal_environment();
-    env["DISPLAY"] = display_.name();
-    env["HOME"] = home.string();
-    env["XDG_DATA_HOME"] = (home / "data").string();
-    env["XDG_CACHE_HOME"] = (home / "cache").string();
-    env["XDG_CONFIG_HOME"] = (home / "config").string();
-    env["XDG_RUNTIME_DIR"] = home.string();
-
-    const std::string address = "http://127.0.0.1:" + std::to_string(QELVO_BENCH_PORT) + "/";
     const Clock::time_point started = Clock::now();
     ChildProcess program(ours ? QELVO_BENCH_PROGRAM : QELVO_MINIMAL_SHELL,
-                         ours ? std::vector<std::string>{} : std::vector<std::string>{address},
-                         env);
+                         ours ? std::vector<std::string>{} : std::vector<std::string>{address()},
+                         environment(home));
     if (!server.wait_for(startup_only ? "/first-reply" : "/done", std::chrono::seconds(300))) {
       std::fprintf(stderr, "%s did not finish (%s); the page reached:", ours ? "ours" : "minimal",
                    program.running() ? "still running" : "ended");
@@ -303,11 +335,11 @@ class Bench {
     const auto reports = qelvo::testing::page_reports(server);
     const auto times = reports.find("times");
     if (times == reports.end()) return std::nullopt;
-    const double median_ms = number_in(times->second, "sequentialMedianMs");
+    const double per_call_ms = number_in(times->second, "sequentialPerCallMs");
     const double sequential_ms = number_in(times->second, "sequentialMs");
     const double concurrent_ms = number_in(times->second, "concurrentMs");
-    figures.sequential_median_us = median_ms * 1000;
-    figures.raw_median_us = number_in(times->second, "rawMedianMs") * 1000;
+    figures.sequential_per_call_us = per_call_ms * 1000;
+    figures.raw_per_call_us = number_in(times->second, "rawPerCallMs") * 1000;
     figures.sequential_per_second = sequential_ms > 0 ? kCalls / (sequential_ms / 1000) : 0;
     figures.concurrent_mean_us = concurrent_ms * 1000 / kCalls;
     figures.concurrent_per_second = concurrent_ms > 0 ? kCalls / (concurrent_ms / 1000) : 0;
@@ -342,7 +374,7 @@ int main(int argc, char** argv) {
       if (!figures) return 1;
       std::fprintf(stderr, "%s run %d: first script %.0f ms, first reply %.0f ms, %.1f us/call\n",
                    which ? "ours" : "minimal", i + 1, figures->to_first_script_ms,
-                   figures->to_first_reply_ms, figures->sequential_median_us);
+                   figures->to_first_reply_ms, figures->sequential_per_call_us);
       (which ? ours : minimal).push_back(*figures);
     }
   }
@@ -355,6 +387,8 @@ int main(int argc, char** argv) {
       (which ? ours_starts : minimal_starts).push_back(*figures);
     }
   }
+  const auto protocol = bench.protocol_costs();
+  if (!protocol) return 1;
   const auto pick = [](const std::vector<RunFigures>& runs, double RunFigures::*member) {
     std::vector<double> values;
     for (const auto& run : runs) values.push_back(run.*member);
@@ -364,10 +398,10 @@ int main(int argc, char** argv) {
                         const std::string& unit, const std::string& target) {
     row(figure, pick(ours, member), pick(minimal, member), unit, target);
   };
-  both("engine: greet round trip, sequential, median per call", &RunFigures::sequential_median_us,
-       "us", "<= 1.10");
-  row("engine: the same without the page scripts (hand-made message), median per call",
-      pick(ours, &RunFigures::raw_median_us), pick(minimal, &RunFigures::sequential_median_us),
+  both("engine: greet round trip, sequential, per call", &RunFigures::sequential_per_call_us, "us",
+       "<= 1.10");
+  row("engine: the same without the page scripts (hand-made message), per call",
+      pick(ours, &RunFigures::raw_per_call_us), pick(minimal, &RunFigures::sequential_per_call_us),
       "us", "(where the time goes)");
   both("engine: greet round trip, sequential, calls per second", &RunFigures::sequential_per_second,
        "/s", "");
@@ -386,6 +420,18 @@ int main(int argc, char** argv) {
   row("start-up: process start to the first reply in the page",
       pick(ours_starts, &RunFigures::to_first_reply_ms),
       pick(minimal_starts, &RunFigures::to_first_reply_ms), "ms", "");
+  const auto shape = [&](const std::string& name) {
+    const auto found = protocol->find(name);
+    return found == protocol->end() ? 0.0 : std::strtod(found->second.c_str(), nullptr);
+  };
+  for (const auto& [name, figure] : std::vector<std::pair<std::string, std::string>>{
+           {"windowProperties", "callbacks as window properties, not a Map"},
+           {"fullReplyScript", "the reply script's if/else form, not a bare call"},
+           {"longerMessage", "a message 80 bytes longer"},
+           {"prototypeProperties", "callbacks on the window's prototype, not a Map"}}) {
+    row("protocol, in the minimal program, per call: " + figure, shape(name), shape("bare"), "us",
+        "(where the time goes)");
+  }
   const double ours_mib = pick(ours, &RunFigures::peak_resident_mib);
   const double minimal_mib = pick(minimal, &RunFigures::peak_resident_mib);
   char difference[64];

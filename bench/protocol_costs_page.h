@@ -1,0 +1,79 @@
+// A page for the minimal echo program that times the shapes of our page
+// protocol one at a time against the bare echo, batch for batch in one
+// document so that the machine's noise hits all of them alike. It tells which
+// part of the round trip the protocol itself costs, whatever shell carries it.
+#pragma once
+
+#include <string>
+
+#include "page_timing.h"
+#include "support/page_harness.h"
+
+namespace qelvo::bench {
+
+inline std::string protocol_costs_page() {
+  return std::string(qelvo::testing::kPageHarness) + kPageTiming + R"(<script>
+  const handler = window.webkit.messageHandlers.echo;
+  const greeting = JSON.stringify("Hello, World! You've been greeted from C++!");
+  const pending = new Map();
+  let next = 1;
+  window.__echo = (id, value) => {
+    const settle = pending.get(id);
+    pending.delete(id);
+    settle(value);
+  };
+  const viaMap = (script) => new Promise((resolve) => {
+    const id = next++;
+    pending.set(id, resolve);
+    handler.postMessage(script(id));
+  });
+  // A pair of one-shot callbacks, each removing both, as the invoke function
+  // makes them.
+  const viaProperties = (home) => new Promise((resolve, reject) => {
+    const ids = crypto.getRandomValues(new Uint32Array(2));
+    const ok = '_' + ids[0], error = '_' + ids[1];
+    const define = (name, settle) => Object.defineProperty(home, name, {
+      value: (value) => {
+        Reflect.deleteProperty(home, ok);
+        Reflect.deleteProperty(home, error);
+        settle(value);
+      },
+      writable: false,
+      configurable: true,
+    });
+    define(ok, resolve);
+    define(error, reject);
+    handler.postMessage('window["' + ok + '"](' + greeting + ')');
+  });
+  const bare = (id) => 'window.__echo(' + id + ',' + greeting + ')';
+  const shapes = {
+    bare: () => viaMap(bare),
+    fullReplyScript: () => viaMap((id) => '\n    if (window.__echo) { window.__echo(' + id + ',' +
+        greeting + ') } else { console.warn("[QelvoChat] Couldn\'t find callback id ' + id +
+        ' in window. This happens when the app is reloaded while the QelvoChat shell is ' +
+        'running an asynchronous operation.") }'),
+    longerMessage: () => viaMap((id) => bare(id) +
+        ' /*0123456789abcdef0123456789abcdef{"callback":1234567890,"error":1234567890}*/'),
+    windowProperties: () => viaProperties(window),
+    prototypeProperties: () => viaProperties(Object.getPrototypeOf(window)),
+  };
+  (async () => {
+    const perCall = {};
+    for (const name in shapes) perCall[name] = [];
+    for (let i = 0; i < 500; i++) await shapes.bare();
+    for (let round = 0; round < 40; round++) {
+      for (const name in shapes) {
+        const start = performance.now();
+        for (let i = 0; i < 100; i++) await shapes[name]();
+        perCall[name].push((performance.now() - start) / 100);
+      }
+    }
+    for (const name in perCall) {
+      await report(name, middleMean(perCall[name]) * 1000);
+    }
+    await finish();
+  })();
+</script>)";
+}
+
+}  // namespace qelvo::bench
