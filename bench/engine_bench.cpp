@@ -61,19 +61,7 @@ std::string bench_page() {
     if (typeof window.__QELVO_INVOKE__ === 'function') {
       call = () => window.__QELVO_INVOKE__('greet', { name: 'World' });
     } else {
-      const pending = new Map();
-      let next = 1;
-      window.__echo = (id, value) => {
-        const settle = pending.get(id);
-        pending.delete(id);
-        settle(value);
-      };
-      const greeting = JSON.stringify("Hello, World! You've been greeted from C++!");
-      call = () => new Promise((resolve) => {
-        const id = next++;
-        pending.set(id, resolve);
-        window.webkit.messageHandlers.echo.postMessage('window.__echo(' + id + ',' + greeting + ')');
-      });
+      call = () => echoCall(bareEcho);
     }
     const first = await call();
     await fetch('/first-reply');
@@ -231,13 +219,19 @@ class Bench {
 
   // With `startup_only`, the program is stopped as soon as the page has its
   // first reply.
+  // Now and then (about once in a hundred starts here, with either program) a
+  // web view never gets past its first page; such a run is started again.
   std::optional<RunFigures> run(bool ours, bool startup_only = false) {
-    return in_fresh_home(
-        [&](const std::filesystem::path& home) { return run_in(ours, startup_only, home); });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      auto figures = in_fresh_home(
+          [&](const std::filesystem::path& home) { return run_in(ours, startup_only, home); });
+      if (figures) return figures;
+    }
+    return std::nullopt;
   }
 
   // The protocol's shapes, each timed against the bare echo in the minimal
-  // program: shape name → median microseconds per call.
+  // program: shape name → microseconds per call.
   std::optional<std::map<std::string, std::string>> protocol_costs() {
     return in_fresh_home([&](const std::filesystem::path& home)
                              -> std::optional<std::map<std::string, std::string>> {
@@ -305,7 +299,8 @@ class Bench {
     ChildProcess program(ours ? QELVO_BENCH_PROGRAM : QELVO_MINIMAL_SHELL,
                          ours ? std::vector<std::string>{} : std::vector<std::string>{address()},
                          environment(home));
-    if (!server.wait_for(startup_only ? "/first-reply" : "/done", std::chrono::seconds(300))) {
+    const auto limit = std::chrono::seconds(startup_only ? 60 : 300);
+    if (!server.wait_for(startup_only ? "/first-reply" : "/done", limit)) {
       std::fprintf(stderr, "%s did not finish (%s); the page reached:", ours ? "ours" : "minimal",
                    program.running() ? "still running" : "ended");
       {

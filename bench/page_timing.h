@@ -1,4 +1,4 @@
-// Timing helpers shared by the benchmark pages.
+// Helpers shared by the benchmark pages.
 #pragma once
 
 namespace qelvo::bench {
@@ -12,6 +12,27 @@ inline constexpr const char* kPageTiming = R"(<script>
     const middle = sorted.slice(sorted.length >> 2, sorted.length - (sorted.length >> 2));
     return middle.reduce((sum, value) => sum + value, 0) / middle.length;
   };
+</script>
+)";
+
+// The page's side of the minimal echo program: `echoCall(script)` posts the
+// script made for a fresh id and settles when the program hands it back, and
+// `bareEcho(id)` is the least script that does that.
+inline constexpr const char* kEchoHelpers = R"(<script>
+  const echoGreeting = JSON.stringify("Hello, World! You've been greeted from C++!");
+  const echoPending = new Map();
+  let echoNextId = 1;
+  window.__echo = (id, value) => {
+    const settle = echoPending.get(id);
+    echoPending.delete(id);
+    settle(value);
+  };
+  const echoCall = (script) => new Promise((resolve) => {
+    const id = echoNextId++;
+    echoPending.set(id, resolve);
+    window.webkit.messageHandlers.echo.postMessage(script(id));
+  });
+  const bareEcho = (id) => 'window.__echo(' + id + ',' + echoGreeting + ')';
 </script>
 )";
 

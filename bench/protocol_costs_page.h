@@ -12,21 +12,7 @@
 namespace qelvo::bench {
 
 inline std::string protocol_costs_page() {
-  return std::string(qelvo::testing::kPageHarness) + kPageTiming + R"(<script>
-  const handler = window.webkit.messageHandlers.echo;
-  const greeting = JSON.stringify("Hello, World! You've been greeted from C++!");
-  const pending = new Map();
-  let next = 1;
-  window.__echo = (id, value) => {
-    const settle = pending.get(id);
-    pending.delete(id);
-    settle(value);
-  };
-  const viaMap = (script) => new Promise((resolve) => {
-    const id = next++;
-    pending.set(id, resolve);
-    handler.postMessage(script(id));
-  });
+  return std::string(qelvo::testing::kPageHarness) + kPageTiming + kEchoHelpers + R"(<script>
   // A pair of one-shot callbacks, each removing both, as the invoke function
   // makes them.
   const viaProperties = (home) => new Promise((resolve, reject) => {
@@ -43,16 +29,15 @@ inline std::string protocol_costs_page() {
     });
     define(ok, resolve);
     define(error, reject);
-    handler.postMessage('window["' + ok + '"](' + greeting + ')');
+    window.webkit.messageHandlers.echo.postMessage('window["' + ok + '"](' + echoGreeting + ')');
   });
-  const bare = (id) => 'window.__echo(' + id + ',' + greeting + ')';
   const shapes = {
-    bare: () => viaMap(bare),
-    fullReplyScript: () => viaMap((id) => '\n    if (window.__echo) { window.__echo(' + id + ',' +
-        greeting + ') } else { console.warn("[QelvoChat] Couldn\'t find callback id ' + id +
+    bare: () => echoCall(bareEcho),
+    fullReplyScript: () => echoCall((id) => '\n    if (window.__echo) { window.__echo(' + id + ',' +
+        echoGreeting + ') } else { console.warn("[QelvoChat] Couldn\'t find callback id ' + id +
         ' in window. This happens when the app is reloaded while the QelvoChat shell is ' +
         'running an asynchronous operation.") }'),
-    longerMessage: () => viaMap((id) => bare(id) +
+    longerMessage: () => echoCall((id) => bareEcho(id) +
         ' /*0123456789abcdef0123456789abcdef{"callback":1234567890,"error":1234567890}*/'),
     windowProperties: () => viaProperties(window),
     prototypeProperties: () => viaProperties(Object.getPrototypeOf(window)),
