@@ -47,12 +47,14 @@ constexpr int kBatch = 100;  // the engine's clock is too coarse for one call
 // echo program to hand back.
 std::string bench_page() {
   return std::string(R"(<!doctype html><html><head><script>
+  // A page that fails shows up in what the driver prints when a run stalls.
+  window.addEventListener('error', (e) => fetch('/page-error/' + encodeURIComponent(e.message)));
   // The echo program's first message, its counterpart of our page-load notice.
   if (!window.__QELVO_INVOKE__) window.webkit.messageHandlers.echo.postMessage('// started');
   fetch('/started');
 </script>
 )") + qelvo::testing::kPageHarness +
-         qelvo::bench::kPageTiming +
+         qelvo::bench::kPageTiming + qelvo::bench::kEchoHelpers +
          R"(<script>
   (async () => {
     const calls = )" +
@@ -219,15 +221,9 @@ class Bench {
 
   // With `startup_only`, the program is stopped as soon as the page has its
   // first reply.
-  // Now and then (about once in a hundred starts here, with either program) a
-  // web view never gets past its first page; such a run is started again.
   std::optional<RunFigures> run(bool ours, bool startup_only = false) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      auto figures = in_fresh_home(
-          [&](const std::filesystem::path& home) { return run_in(ours, startup_only, home); });
-      if (figures) return figures;
-    }
-    return std::nullopt;
+    return in_fresh_home(
+        [&](const std::filesystem::path& home) { return run_in(ours, startup_only, home); });
   }
 
   // The protocol's shapes, each timed against the bare echo in the minimal
