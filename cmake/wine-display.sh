@@ -3,7 +3,8 @@
 # desktop on the display of the first program that needs one and keeps it, so
 # tests that each bring their own short-lived display would leave later tests
 # with a desktop on a display that is gone.
-#   wine-display.sh start <state-dir>            start Xvfb, remember its display
+#   wine-display.sh start <state-dir>            start Xvfb, remember its display,
+#                                                start Wine's server and services
 #   wine-display.sh run <state-dir> <command...> run a command on that display
 #   wine-display.sh stop <state-dir>             stop Wine's server, then Xvfb
 set -euo pipefail
@@ -33,11 +34,15 @@ case "$action" in
       >/dev/null 2>&1 &
     echo $! >"$state/pid"
     for _ in $(seq 100); do
-      [ -s "$state/display" ] && exit 0
+      [ -s "$state/display" ] && break
       sleep 0.1
     done
-    echo "wine-display.sh: Xvfb did not start" >&2
-    exit 1
+    if [ ! -s "$state/display" ]; then
+      echo "wine-display.sh: Xvfb did not start" >&2
+      exit 1
+    fi
+    # Wine's server and services for the whole run (see wine-run.sh --serve).
+    DISPLAY=":$(head -n 1 "$state/display")" "$here/wine-run.sh" --serve "$(dirname "$state")"
     ;;
   run)
     DISPLAY=":$(head -n 1 "$state/display")"

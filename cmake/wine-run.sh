@@ -4,10 +4,18 @@
 # The Wine prefix lives in the build folder (wine-prefix beside CMakeCache.txt)
 # unless WINEPREFIX is already set. It is created on first use; concurrent
 # first uses wait for one another.
+#   wine-run.sh --serve <build folder>
+# makes the prefix ready and starts Wine's server and service processes for
+# the whole run; `wineserver -k` ends them.
 set -euo pipefail
 
 program="$1"
 shift
+serve=0
+if [ "$program" = "--serve" ]; then
+  serve=1
+  program="$1/CMakeCache.txt"
+fi
 
 wine=""
 for candidate in "${QELVO_WINE:-}" /usr/lib/wine/wine64 "$(command -v wine64 || true)" \
@@ -49,4 +57,15 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   fi
 ) 9>"$WINEPREFIX.lock"
 
+if [ "$serve" = 1 ]; then
+  # Wine starts its service processes from the first program that needs them,
+  # they inherit that program's standard output and error, and they live as
+  # long as the server: CTest saw the test that started them run on until its
+  # timeout. Started here, they hold nothing of a test's, and no two tests
+  # race to start the server. (The desktop process that windows bring up ends
+  # by itself soon after the last window.)
+  "$(dirname "$wine")/wineserver" -p </dev/null >/dev/null 2>&1 || true
+  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+  exit 0
+fi
 exec "$wine" "$program" "$@"
