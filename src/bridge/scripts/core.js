@@ -24,7 +24,7 @@
   };
 
   // Callback ids come from the system's random source a block at a time: a
-  // typed array per id was a good part of what each request cost the page.
+  // typed array made for every id cost each request more than the id did.
   const randomIds = new Uint32Array(64);
   let nextRandomId = randomIds.length;
   function randomId() {
@@ -35,13 +35,13 @@
     return randomIds[nextRandomId++];
   }
 
+  const hasOwn = Object.prototype.hasOwnProperty;
+
   // Replies arrive as calls of window["_" + id]. The property cannot be
   // overwritten, only removed, so one reply cannot be redirected to another
-  // callback.
-  // With thousands of requests pending, two random ids meet now and then, and
-  // the later definition would take the earlier request's reply: an id whose
-  // property is taken moves on to the next free one.
-  const hasOwn = Object.prototype.hasOwnProperty;
+  // callback. With thousands of requests pending two random ids meet now and
+  // then, and the later definition would take the earlier request's reply: an
+  // id whose property is taken moves on to the next free one.
   bridge.transformCallback = function (callback, once) {
     let id = randomId();
     while (hasOwn.call(window, '_' + id)) id = (id + 1) >>> 0;
