@@ -30,6 +30,10 @@ class BridgeRig : public ::testing::Test {
     other_window = open("other", kServiceUrl);
   }
 
+  // Tasks still running use the bridge, which goes before the program that
+  // owns their threads: they end first.
+  ~BridgeRig() override { program.join_tasks(); }
+
   std::shared_ptr<shell::Window> open(const std::string& label, const std::string& url) {
     auto window = program.open(label, url);
     bridge.events.attach(window);
