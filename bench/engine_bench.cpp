@@ -262,14 +262,7 @@ class Bench {
   }
 
   std::map<std::string, std::string> environment(const std::filesystem::path& home) const {
-    auto env = qelvo::testing::minimal_environment();
-    env["DISPLAY"] = display_.name();
-    env["HOME"] = home.string();
-    env["XDG_DATA_HOME"] = (home / "data").string();
-    env["XDG_CACHE_HOME"] = (home / "cache").string();
-    env["XDG_CONFIG_HOME"] = (home / "config").string();
-    env["XDG_RUNTIME_DIR"] = home.string();
-    return env;
+    return qelvo::testing::program_environment(display_.name(), home);
   }
 
   std::optional<RunFigures> run_in(bool ours, bool startup_only,

@@ -89,4 +89,16 @@ std::map<std::string, std::string> minimal_environment() {
   return environment;
 }
 
+std::map<std::string, std::string> program_environment(const std::string& display,
+                                                       const std::filesystem::path& home) {
+  auto environment = minimal_environment();
+  environment["DISPLAY"] = display;
+  environment["HOME"] = home.string();
+  environment["XDG_DATA_HOME"] = (home / "data").string();
+  environment["XDG_CACHE_HOME"] = (home / "cache").string();
+  environment["XDG_CONFIG_HOME"] = (home / "config").string();
+  environment["XDG_RUNTIME_DIR"] = home.string();
+  return environment;
+}
+
 }  // namespace qelvo::testing

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,5 +38,10 @@ class ChildProcess {
 
 // The environment a test program starts from: just enough to run.
 std::map<std::string, std::string> minimal_environment();
+
+// The minimal environment on X display `display`, with HOME and every XDG
+// folder inside `home`, so that a run leaves nothing behind outside it.
+std::map<std::string, std::string> program_environment(const std::string& display,
+                                                       const std::filesystem::path& home);
 
 }  // namespace qelvo::testing

@@ -59,14 +59,7 @@ class ProgramFixture : public ::testing::Test {
   }
 
   std::map<std::string, std::string> environment() const {
-    auto env = minimal_environment();
-    env["DISPLAY"] = display_.name();
-    env["HOME"] = home_.string();
-    env["XDG_DATA_HOME"] = (home_ / "data").string();
-    env["XDG_CACHE_HOME"] = (home_ / "cache").string();
-    env["XDG_CONFIG_HOME"] = (home_ / "config").string();
-    env["XDG_RUNTIME_DIR"] = home_.string();
-    return env;
+    return program_environment(display_.name(), home_);
   }
 
   ChildProcess& start(const std::map<std::string, std::string>& env,
