@@ -216,7 +216,8 @@ void emit_to_100_listeners(benchmark::State& state) {
   bridge::EventHub hub(program);
   hub.attach(window);
   for (uint64_t handler = 1; handler <= 100; ++handler) {
-    if (!hub.run(bridge::ListenCommand{"chat", std::nullopt, handler}, window)) {
+    if (!hub.run(bridge::ListenCommand{"chat", std::nullopt, handler}, window,
+                 window->document().id)) {
       state.SkipWithError("listen failed");
       return;
     }
@@ -225,7 +226,7 @@ void emit_to_100_listeners(benchmark::State& state) {
       bridge::EmitCommand{"chat", std::nullopt, json::Value::parse(R"({"text":"hi","n":1})")};
   const size_t before = program.page().evaluated;
   for (auto _ : state) {
-    auto done = hub.run(emit, window);
+    auto done = hub.run(emit, window, window->document().id);
     benchmark::DoNotOptimize(done);
   }
   if (program.page().evaluated - before != static_cast<size_t>(state.iterations())) {

@@ -29,7 +29,7 @@ namespace qelvo::robustness {
 // The page of a window that answers like a real one at 120 DPI.
 class RecordingPage : public qelvo::testing::FakeNativeWindow {
  public:
-  explicit RecordingPage(std::string url) : FakeNativeWindow(std::move(url)) {
+  RecordingPage() {
     scale = 1.25;
     inner_pos = {10, 20};
     inner = {1600, 1000};
@@ -52,9 +52,10 @@ class StandInProgram : public shell::WindowOwner, public bridge::BridgeHost {
 
   std::shared_ptr<shell::Window> open(const std::string& label, const std::string& url) {
     auto window = std::make_shared<shell::Window>(*this, label);
-    auto page = std::make_unique<RecordingPage>(url);
+    auto page = std::make_unique<RecordingPage>();
     RecordingPage* raw = page.get();
     window->attach(std::move(page));
+    qelvo::testing::show_document(*window, url);
     std::lock_guard lock(mutex_);
     windows_.push_back(window);
     pages_.push_back(raw);
@@ -208,8 +209,6 @@ struct WiredBridge {
                                     bridge::ReplyHandle reply) {
       modules.dispatch_module_request(module, std::move(payload), window, std::move(reply));
     });
-    pages.add_page_load_listener(
-        [this](shell::Window& window, const std::string&) { events.document_replaced(window); });
   }
 
   bridge::PageBridge pages;

@@ -49,9 +49,11 @@ void PageBridge::handle_page_message(const std::shared_ptr<shell::Window>& windo
   }
   BridgeMessage& message = parsed.value();
 
-  shell::NativeWindow* native = window->native();
-  if (!native) return;
-  const PageOrigin origin = classify(native->current_url(), window->label());
+  if (!window->is_open()) return;
+  // The page is judged by the address its own document was committed at.
+  // The web view's address is no substitute: it moves on to a navigation as
+  // soon as that starts, and the old document goes on posting meanwhile.
+  const PageOrigin origin = classify(window->document().address, window->label());
 
   if (message.cmd == kPageLoadCommand) {
     page_loaded(*window, message.payload);

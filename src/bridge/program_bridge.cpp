@@ -24,8 +24,6 @@ struct ProgramBridge {
                                     ReplyHandle reply) {
       modules.dispatch_module_request(module, std::move(payload), window, std::move(reply));
     });
-    pages.add_page_load_listener(
-        [this](shell::Window& window, const std::string&) { events.document_replaced(window); });
   }
 
   ShellHost host;

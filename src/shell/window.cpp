@@ -16,7 +16,22 @@ bool Window::evaluate_script(std::string script) {
   });
 }
 
+bool Window::run_in_document(DocumentId document, std::function<void(Window&)> task) {
+  auto run_if_shown = [document](Window& window, const std::function<void(Window&)>& work) {
+    if (window.native_ && window.document_.id == document) work(window);
+  };
+  if (owner_.on_ui_thread()) {
+    run_if_shown(*this, task);
+    return true;
+  }
+  return owner_.post([weak = weak_from_this(), task = std::move(task), run_if_shown] {
+    if (auto window = weak.lock()) run_if_shown(*window, task);
+  });
+}
+
 void Window::on_change(const WindowChange& change) {
+  if (const auto* shown = std::get_if<DocumentShown>(&change)) document_ = shown->document;
+
   // Dropped paths become reachable before anyone hears of the drop.
   if (const auto* drag = std::get_if<FileDrag>(&change)) {
     if (const auto* dropped = std::get_if<FilesDropped>(&drag->event)) {

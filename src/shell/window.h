@@ -43,12 +43,20 @@ class Window : public WindowEvents, public std::enable_shared_from_this<Window> 
 
   // UI thread only.
   NativeWindow* native() { return native_.get(); }
+  // The document the window shows now, as its window layer last reported it;
+  // every page message comes from it. Id 0 and no address before the first.
+  const PageDocument& document() const { return document_; }
   void add_listener(Listener listener) { listeners_.push_back(std::move(listener)); }
 
   // From any thread: runs at once on the UI thread, else posted in order.
   // Dropped when the window has gone. False only when it could not be
   // posted because the event loop has ended.
   bool evaluate_script(std::string script);
+  // From any thread: runs `task` on the UI thread if the window still shows
+  // `document` by then, and drops it otherwise. For work that belongs to one
+  // page: once that page has been replaced, nothing of it may reach the next.
+  // False only when it could not be posted because the event loop has ended.
+  bool run_in_document(DocumentId document, std::function<void(Window&)> task);
 
   // WindowEvents
   void on_change(const WindowChange& change) override;
@@ -58,6 +66,7 @@ class Window : public WindowEvents, public std::enable_shared_from_this<Window> 
   WindowOwner& owner_;
   std::string label_;
   std::unique_ptr<NativeWindow> native_;
+  PageDocument document_;
   std::vector<Listener> listeners_;
 };
 

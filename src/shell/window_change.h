@@ -69,7 +69,26 @@ struct ThemeSwitched {
   Theme theme = Theme::kLight;
 };
 
-using WindowChange = std::variant<SizeChanged, PositionChanged, CloseAsked, WindowGone,
-                                  FocusChanged, ScaleChanged, FileDrag, ThemeSwitched>;
+// Names one top-level document of a window. A document that the engine
+// brings back from its back-forward cache keeps the id it had; a fresh load,
+// a reload and an engine error page each get a new one.
+using DocumentId = uint64_t;
+
+struct PageDocument {
+  DocumentId id = 0;
+  // Where the document was committed: what its messages are judged by.
+  std::string address;
+  bool operator==(const PageDocument&) const = default;
+};
+
+// The window now shows `document`; whatever its page sends from here on
+// comes from it, until the next DocumentShown.
+struct DocumentShown {
+  PageDocument document;
+};
+
+using WindowChange =
+    std::variant<SizeChanged, PositionChanged, CloseAsked, WindowGone, FocusChanged, ScaleChanged,
+                 FileDrag, ThemeSwitched, DocumentShown>;
 
 }  // namespace qelvo::shell

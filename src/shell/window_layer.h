@@ -27,7 +27,9 @@ class WindowEvents {
  public:
   virtual ~WindowEvents() = default;
   virtual void on_change(const WindowChange& change) = 0;
-  // A string message that the page posted through the bridge channel.
+  // A string message that the page posted through the bridge channel. It
+  // always comes from the document of the last DocumentShown: the backend
+  // drops whatever a document that is no longer shown still sends.
   virtual void on_page_message(std::string text) = 0;
 };
 
@@ -69,8 +71,6 @@ class NativeWindow {
 
   // UI thread only. The script's result is not used.
   virtual void evaluate_script(const std::string& script) = 0;
-  // The address the web view shows now.
-  virtual std::string current_url() const = 0;
   // Releases the web view and destroys the native window; WindowGone follows.
   virtual void destroy() = 0;
 };

@@ -51,7 +51,7 @@ class RemotePageTest : public BridgeRig, public ::testing::WithParamInterface<co
 
 TEST_P(RemotePageTest, EveryModuleCommandIsRefusedWithTheScopeText) {
   const std::string address = GetParam();
-  page(main_window).set_url(address);
+  qelvo::testing::show_document(*main_window, address);
   const std::string refusal = "Scope not defined for window `main` and URL `" + address +
                               "`. See " + bridge::kRemoteAccessDocsUrl + " and " +
                               bridge::kScopeChangeDocsUrl;

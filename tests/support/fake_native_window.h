@@ -8,15 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "shell/window.h"
 #include "shell/window_layer.h"
 
 namespace qelvo::testing {
 
 class FakeNativeWindow : public shell::NativeWindow {
  public:
-  FakeNativeWindow() = default;
-  explicit FakeNativeWindow(std::string address) : url_(std::move(address)) {}
-
   double scale = 1.0;
   shell::PhysicalPosition inner_pos{0, 0};
   shell::PhysicalPosition outer_pos{0, 0};
@@ -48,19 +46,9 @@ class FakeNativeWindow : public shell::NativeWindow {
     std::lock_guard lock(mutex_);
     return scripts_.size();
   }
-  // The page navigates: later messages come from this address.
-  void set_url(std::string url) {
-    std::lock_guard lock(mutex_);
-    url_ = std::move(url);
-  }
-
   void evaluate_script(const std::string& script) override {
     std::lock_guard lock(mutex_);
     scripts_.push_back(script);
-  }
-  std::string current_url() const override {
-    std::lock_guard lock(mutex_);
-    return url_;
   }
   void destroy() override {}
   double scale_factor() const override { return scale; }
@@ -86,8 +74,14 @@ class FakeNativeWindow : public shell::NativeWindow {
 
  private:
   mutable std::mutex mutex_;
-  std::string url_ = "https://chat.qelvo.com/";
   std::vector<std::string> scripts_;
 };
+
+// The window's page is now a fresh document at `address`, as the window
+// layer reports it; later messages come from there.
+inline void show_document(shell::Window& window, std::string address) {
+  static shell::DocumentId last_id = 0;
+  window.on_change(shell::DocumentShown{{++last_id, std::move(address)}});
+}
 
 }  // namespace qelvo::testing

@@ -239,6 +239,7 @@ TEST_F(WebView2Run, PageMessagesReachTheBridgeAndTheAnswersComeBackAsScripts) {
       "request https://qelvo.localhost/index.html",
       // Another origin: the bridge refuses it.
       "navigate https://elsewhere.test/",
+      "commit https://elsewhere.test/",
       R"(post {"cmd":"greet","callback":81,"error":82,"name":"remote"})",
       "wait window[\"_82\"]",
       "page-close",
@@ -272,6 +273,39 @@ TEST_F(WebView2Run, PageMessagesReachTheBridgeAndTheAnswersComeBackAsScripts) {
                              "WebResourceRequested put_Response 404"}));
   EXPECT_TRUE(
       in_order(log, {"step page-close", "Close", "WindowCloseRequested answered 0x00000000"}));
+}
+
+TEST_F(WebView2Run, APageIsJudgedByTheDocumentThatPostedNotByWhereTheWebViewIsGoing) {
+  const auto greet = [](int id) {
+    return "post {\"cmd\":\"greet\",\"callback\":" + std::to_string(id) +
+           ",\"error\":" + std::to_string(id + 1) + ",\"name\":\"page\"}";
+  };
+  const long status = run({
+      "commit https://remote.test/page",
+      greet(11),
+      "wait window[\"_12\"]",
+      // Redirected to the service: the web view's Source is the service's
+      // long before the service's document replaces the remote one.
+      "navigate https://chat.qelvo.com/",
+      greet(21),
+      "wait window[\"_22\"]",
+      "commit https://chat.qelvo.com/",
+      // The remote document, still running, is not heard any more.
+      "post-previous {\"cmd\":\"greet\",\"callback\":31,\"error\":32,\"name\":\"late\"}",
+      greet(41),
+      "wait window[\"_41\"]",
+      "page-close",
+  });
+  ASSERT_EQ(status, 0) << error_output_;
+  const std::string refusal =
+      "Scope not defined for window `main` and URL `https://remote.test/page`.";
+  EXPECT_EQ(scripts_with("window[\"_12\"](\"" + refusal), 1u);
+  EXPECT_EQ(scripts_with("window[\"_22\"](\"" + refusal), 1u);
+  EXPECT_EQ(scripts_with("window[\"_11\"]("), 0u);
+  EXPECT_EQ(scripts_with("window[\"_21\"]("), 0u);
+  EXPECT_EQ(scripts_with("_31"), 0u);
+  EXPECT_EQ(scripts_with("_32"), 0u);
+  EXPECT_EQ(scripts_with("window[\"_41\"](\"Hello, page! "), 1u);
 }
 
 TEST_F(WebView2Run, CloseRequestsAndFocusReachListeningPagesAndAListenerKeepsTheWindowOpen) {

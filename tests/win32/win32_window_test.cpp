@@ -95,7 +95,6 @@ TEST_F(Win32WindowTest, MainWindowAnswersItsQueries) {
   EXPECT_FALSE(window->is_minimized());
   EXPECT_FALSE(window->is_maximized());
   EXPECT_FALSE(window->is_fullscreen());
-  EXPECT_EQ(window->current_url(), "https://chat.qelvo.com/");
   EXPECT_EQ(window->available_monitors().size(), 1u);
   ASSERT_TRUE(window->current_monitor().has_value());
   EXPECT_EQ(window->current_monitor()->size, (PhysicalSize{1920, 1080}));

@@ -1,5 +1,6 @@
 #include "bridge/events/event_hub.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -13,6 +14,12 @@
 namespace qelvo::bridge {
 
 namespace {
+
+// The engines bring back only the last few pages from their back-forward
+// caches (WebKitGTK a handful, Chromium six by default); an older page comes
+// back as a fresh load, with a new document id. Past this many, a window's
+// record forgets the documents it showed longest ago.
+constexpr std::size_t kRememberedDocuments = 16;
 
 shell::ShellError post_failed() {
   return shell::ShellError::from(shell::WindowError{shell::WindowErrorKind::kPostFailed, {}});
@@ -44,30 +51,33 @@ SystemEvent system_event(const shell::FileDrag& drag) {
       drag.event);
 }
 
-SystemEvent system_event(const shell::WindowChange& change) {
+// What pages hear of a window change; nothing for the window layer's own.
+std::optional<SystemEvent> system_event(const shell::WindowChange& change) {
   return std::visit(
-      [](const auto& c) -> SystemEvent {
+      [](const auto& c) -> std::optional<SystemEvent> {
         using T = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<T, shell::SizeChanged>) {
-          return {"resize", size_value(c.size)};
+          return SystemEvent{"resize", size_value(c.size)};
         } else if constexpr (std::is_same_v<T, shell::PositionChanged>) {
-          return {"move", position_value(c.position)};
+          return SystemEvent{"move", position_value(c.position)};
         } else if constexpr (std::is_same_v<T, shell::CloseAsked>) {
-          return {"close-requested", std::nullopt};
+          return SystemEvent{"close-requested", std::nullopt};
         } else if constexpr (std::is_same_v<T, shell::WindowGone>) {
-          return {"destroyed", std::nullopt};
+          return SystemEvent{"destroyed", std::nullopt};
         } else if constexpr (std::is_same_v<T, shell::FocusChanged>) {
-          return {c.focused ? "focus" : "blur", std::nullopt};
+          return SystemEvent{c.focused ? "focus" : "blur", std::nullopt};
         } else if constexpr (std::is_same_v<T, shell::ScaleChanged>) {
           json::Value payload = json::Value::object();
           payload["scaleFactor"] = c.scale_factor;
           payload["size"] = size_value(c.size);
-          return {"scale-change", std::move(payload)};
+          return SystemEvent{"scale-change", std::move(payload)};
         } else if constexpr (std::is_same_v<T, shell::FileDrag>) {
           return system_event(c);
+        } else if constexpr (std::is_same_v<T, shell::DocumentShown>) {
+          return std::nullopt;
         } else {
           static_assert(std::is_same_v<T, shell::ThemeSwitched>);
-          return {"theme-changed", json::Value(shell::theme_name(c.theme))};
+          return SystemEvent{"theme-changed", json::Value(shell::theme_name(c.theme))};
         }
       },
       change);
@@ -92,8 +102,16 @@ void EventHub::attach(const std::shared_ptr<shell::Window>& window) {
 
 void EventHub::on_window_change(const std::shared_ptr<shell::Window>& window,
                                 const shell::WindowChange& change) {
-  SystemEvent system = system_event(change);
-  const std::string name = std::string(kSystemEventPrefix) + system.suffix;
+  if (const auto* shown = std::get_if<shell::DocumentShown>(&change)) {
+    if (auto record = record_of(*window)) {
+      std::lock_guard lock(record->mutex);
+      record->shown(shown->document.id);
+    }
+  }
+
+  auto system = system_event(change);
+  if (!system) return;
+  const std::string name = std::string(kSystemEventPrefix) + system->suffix;
 
   if (const auto* close = std::get_if<shell::CloseAsked>(&change)) {
     // Only a listener aimed at this very window decides about its close; one
@@ -102,7 +120,7 @@ void EventHub::on_window_change(const std::shared_ptr<shell::Window>& window,
   }
 
   // A page that cannot be reached any more has nothing to lose here.
-  (void)emit_from_window(*window, name, system.payload);
+  (void)emit_from_window(*window, name, system->payload);
 
   if (std::holds_alternative<shell::WindowGone>(change)) window_gone(window);
 }
@@ -119,23 +137,17 @@ void EventHub::window_gone(const std::shared_ptr<shell::Window>& window) {
   }
 }
 
-void EventHub::document_replaced(const shell::Window& window) {
-  if (auto record = record_of(window)) {
-    std::lock_guard lock(record->mutex);
-    record->listeners.clear();
-  }
-}
-
 Result<json::Value, shell::ShellError> EventHub::run(const EventCommand& command,
-                                                     const std::shared_ptr<shell::Window>& caller) {
+                                                     const std::shared_ptr<shell::Window>& caller,
+                                                     shell::DocumentId document) {
   if (!caller) return fail(shell::ShellError{shell::ShellErrorKind::kNoSuchWindow, {}, {}, {}});
   return std::visit(
       [&](const auto& c) -> Result<json::Value, shell::ShellError> {
         using T = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<T, ListenCommand>) {
-          return listen(c, *caller);
+          return listen(c, *caller, document);
         } else if constexpr (std::is_same_v<T, UnlistenCommand>) {
-          return unlisten(c, *caller);
+          return unlisten(c, *caller, document);
         } else {
           return emit(c, *caller);
         }
@@ -143,38 +155,55 @@ Result<json::Value, shell::ShellError> EventHub::run(const EventCommand& command
       command);
 }
 
+// Script and record change together on the UI thread, and only while the
+// asking document is still shown. A listener of a document that has been
+// replaced must land neither in the next page, which has no such handler,
+// nor in the next page's record.
 Result<json::Value, shell::ShellError> EventHub::listen(const ListenCommand& command,
-                                                        shell::Window& caller) {
+                                                        shell::Window& caller,
+                                                        shell::DocumentId document) {
   const uint32_t id = random_u32();
-  if (!caller.evaluate_script(listen_script(page_names().listener_registry, command.event, id,
-                                            command.window_label, command.handler))) {
-    return fail(post_failed());
-  }
-  // Only now: the record must never claim a listener the page was not sent.
-  // A window that has already gone has no record, and gets none back.
-  if (auto record = record_of(caller)) {
-    std::lock_guard lock(record->mutex);
-    record->listeners[{command.window_label, command.event}].insert(id);
-  }
+  std::string script = listen_script(page_names().listener_registry, command.event, id,
+                                     command.window_label, command.handler);
+  PageListenerKey key{command.window_label, command.event};
+  const bool posted =
+      caller.run_in_document(document, [this, document, id, script = std::move(script),
+                                        key = std::move(key)](shell::Window& window) {
+        window.evaluate_script(script);
+        // A window that has already gone has no record, and gets none back.
+        if (auto record = record_of(window)) {
+          std::lock_guard lock(record->mutex);
+          record->shown(document)[key].insert(id);
+        }
+      });
+  if (!posted) return fail(post_failed());
   return json::Value(id);
 }
 
 Result<json::Value, shell::ShellError> EventHub::unlisten(const UnlistenCommand& command,
-                                                          shell::Window& caller) {
-  if (!caller.evaluate_script(
-          unlisten_script(page_names().listener_registry, command.event, command.event_id))) {
-    return fail(post_failed());
-  }
-  // The page finds the listener under the event name it was given, but the
-  // record drops the id wherever it is: ids are what the page holds on to.
-  if (auto record = record_of(caller)) {
-    std::lock_guard lock(record->mutex);
-    for (auto it = record->listeners.begin(); it != record->listeners.end(); ++it) {
-      if (it->second.erase(command.event_id) == 0) continue;
-      if (it->second.empty()) record->listeners.erase(it);
-      break;
-    }
-  }
+                                                          shell::Window& caller,
+                                                          shell::DocumentId document) {
+  std::string script =
+      unlisten_script(page_names().listener_registry, command.event, command.event_id);
+  const bool posted =
+      caller.run_in_document(document, [this, document, event_id = command.event_id,
+                                        script = std::move(script)](shell::Window& window) {
+        window.evaluate_script(script);
+        auto record = record_of(window);
+        if (!record) return;
+        std::lock_guard lock(record->mutex);
+        Listeners* listeners = record->find(document);
+        if (!listeners) return;
+        // The page finds the listener under the event name it was given, but
+        // the record drops the id wherever it is: ids are what the page holds
+        // on to.
+        for (auto it = listeners->begin(); it != listeners->end(); ++it) {
+          if (it->second.erase(event_id) == 0) continue;
+          if (it->second.empty()) listeners->erase(it);
+          break;
+        }
+      });
+  if (!posted) return fail(post_failed());
   return json::Value(nullptr);
 }
 
@@ -237,7 +266,29 @@ bool EventHub::has_page_listener(const shell::Window& window, const PageListener
   auto record = record_of(window);
   if (!record) return false;
   std::lock_guard lock(record->mutex);
-  return record->listeners.contains(key);
+  const Listeners* listeners = record->find(window.document().id);
+  return listeners && listeners->contains(key);
+}
+
+EventHub::Listeners* EventHub::ListenerRecord::find(shell::DocumentId document) {
+  for (auto& [id, listeners] : documents) {
+    if (id == document) return &listeners;
+  }
+  return nullptr;
+}
+
+EventHub::Listeners& EventHub::ListenerRecord::shown(shell::DocumentId document) {
+  auto it = std::find_if(documents.begin(), documents.end(),
+                         [document](const auto& entry) { return entry.first == document; });
+  if (it != documents.end() && it == documents.begin()) return it->second;
+  std::pair<shell::DocumentId, Listeners> entry{document, {}};
+  if (it != documents.end()) {
+    entry = std::move(*it);
+    documents.erase(it);
+  }
+  documents.push_front(std::move(entry));
+  if (documents.size() > kRememberedDocuments) documents.pop_back();
+  return documents.front().second;
 }
 
 std::shared_ptr<EventHub::ListenerRecord> EventHub::record_of(const shell::Window& window) const {

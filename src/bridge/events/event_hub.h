@@ -9,6 +9,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bridge/bridge_host.h"
 #include "bridge/events/event_command.h"
@@ -48,16 +50,12 @@ class EventHub {
   // listener record and turns its window changes into system events.
   void attach(const std::shared_ptr<shell::Window>& window);
 
-  // A decoded Event command from `caller`'s page. Any thread; scripts are
-  // posted before this returns, so a reply sent afterwards reaches the page
-  // after them.
+  // A decoded Event command from `caller`'s page, sent by its document
+  // `document`. Any thread; scripts are posted before this returns, so a
+  // reply sent afterwards reaches the page after them.
   Result<json::Value, shell::ShellError> run(const EventCommand& command,
-                                             const std::shared_ptr<shell::Window>& caller);
-
-  // A new top-level document in `window` starts with an empty registry, so
-  // the native record must forget the old document's listeners: otherwise a
-  // close-requested listener of a page that is gone keeps the window open.
-  void document_replaced(const shell::Window& window);
+                                             const std::shared_ptr<shell::Window>& caller,
+                                             shell::DocumentId document);
 
   // Delivery to every open window, whether its page listens or not.
   EmitResult emit_to_all(const shell::Window& sender, std::string_view event,
@@ -72,18 +70,29 @@ class EventHub {
 
   EmitResult deliver_event(shell::Window& window, const EventData& data);
 
+  // UI thread: whether the document `window` shows now holds the key.
   bool has_page_listener(const shell::Window& window, const PageListenerKey& key) const;
 
  private:
+  using Listeners = std::map<PageListenerKey, std::set<uint32_t>>;
+  // One window's record. Each document keeps its own listeners, so a page
+  // that the engine brings back from its back-forward cache, still holding
+  // its listeners, finds them in force again, while a fresh page starts with
+  // none. Most recently shown first.
   struct ListenerRecord {
     mutable std::mutex mutex;
-    std::map<PageListenerKey, std::set<uint32_t>> listeners;
+    std::deque<std::pair<shell::DocumentId, Listeners>> documents;
+
+    // Under the lock.
+    Listeners* find(shell::DocumentId document);
+    Listeners& shown(shell::DocumentId document);
   };
 
-  Result<json::Value, shell::ShellError> listen(const ListenCommand& command,
-                                                shell::Window& caller);
+  Result<json::Value, shell::ShellError> listen(const ListenCommand& command, shell::Window& caller,
+                                                shell::DocumentId document);
   Result<json::Value, shell::ShellError> unlisten(const UnlistenCommand& command,
-                                                  shell::Window& caller);
+                                                  shell::Window& caller,
+                                                  shell::DocumentId document);
   Result<json::Value, shell::ShellError> emit(const EmitCommand& command,
                                               const shell::Window& caller);
 

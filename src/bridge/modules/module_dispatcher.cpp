@@ -49,18 +49,23 @@ void ModuleDispatcher::dispatch_module_request(const std::string& module, json::
     return;
   }
 
-  host_.spawn([this, request = std::move(decoded).value(), window = std::move(window), reply] {
-    auto answer = run(request, window);
-    if (answer) {
-      reply.resolve(*answer);
-    } else {
-      reply.reject(json::Value(answer.error()));
-    }
-  });
+  // Which document asked: by the time the task runs, the window may show
+  // another one.
+  const shell::DocumentId document = window->document().id;
+  host_.spawn(
+      [this, request = std::move(decoded).value(), window = std::move(window), document, reply] {
+        auto answer = run(request, window, document);
+        if (answer) {
+          reply.resolve(*answer);
+        } else {
+          reply.reject(json::Value(answer.error()));
+        }
+      });
 }
 
-Result<json::Value, std::string> ModuleDispatcher::run(
-    const ModuleRequest& request, const std::shared_ptr<shell::Window>& caller) {
+Result<json::Value, std::string> ModuleDispatcher::run(const ModuleRequest& request,
+                                                       const std::shared_ptr<shell::Window>& caller,
+                                                       shell::DocumentId document) {
   return std::visit(
       [&](const auto& command) -> Result<json::Value, std::string> {
         using Command = std::decay_t<decltype(command)>;
@@ -80,7 +85,7 @@ Result<json::Value, std::string> ModuleDispatcher::run(
         } else if constexpr (std::is_same_v<Command, OpenAddress>) {
           return open_address(host_, command);
         } else if constexpr (std::is_same_v<Command, EventCommand>) {
-          auto result = events_.run(command, caller);
+          auto result = events_.run(command, caller, document);
           if (!result) return fail(result.error().text());
           return std::move(result).value();
         } else {

@@ -31,10 +31,12 @@ class ModuleDispatcher {
   void dispatch_module_request(const std::string& module, json::Value payload,
                                std::shared_ptr<shell::Window> window, ReplyHandle reply);
 
-  // One decoded command, run to its answer (null, a value, or the error
-  // text). Blocks for window queries and for opening addresses.
+  // One decoded command from `caller`'s document `document`, run to its
+  // answer (null, a value, or the error text). Blocks for window queries and
+  // for opening addresses.
   Result<json::Value, std::string> run(const ModuleRequest& request,
-                                       const std::shared_ptr<shell::Window>& caller);
+                                       const std::shared_ptr<shell::Window>& caller,
+                                       shell::DocumentId document);
 
  private:
   Result<json::Value, std::string> manage_window(const ManageWindow& request,

@@ -163,20 +163,4 @@ const PageNames& page_names() {
   return names;
 }
 
-std::string linux_ipc_script(std::string_view secret, std::string_view channel) {
-  return fill_constants(script_sources::kLinuxIpc, {
-                                                       {"secret", std::string(secret)},
-                                                       {"channel", std::string(channel)},
-                                                       {"leftMouseDown", kLeftMouseDownMessage},
-                                                       {"mouseMove", kMouseMoveMessage},
-                                                   });
-}
-
-std::string webview2_ipc_script() {
-  return fill_constants(script_sources::kWebView2Ipc, {
-                                                          {"leftMouseDown", kLeftMouseDownMessage},
-                                                          {"mouseMove", kMouseMoveMessage},
-                                                      });
-}
-
 }  // namespace qelvo::bridge

@@ -40,21 +40,4 @@ struct PageNames {
 };
 const PageNames& page_names();
 
-// What the web view's own script (Linux and Windows) posts on mouse presses and moves. The
-// web view layer consumes these texts before the bridge sees them.
-inline constexpr const char* kLeftMouseDownMessage = "__WEBVIEW_LEFT_MOUSE_DOWN__";
-inline constexpr const char* kMouseMoveMessage = "__WEBVIEW_MOUSE_MOVE__";
-
-// The Linux web view's own script, to run first and in the top frame only. It
-// defines window.ipc, which sends `secret` + text through the WebKit script
-// message handler `channel`; the native side accepts only texts that start
-// with `secret`, strips it, and drops everything else.
-std::string linux_ipc_script(std::string_view secret, std::string_view channel);
-
-// The WebView2 web view's own script, to run first: window.ipc over
-// window.chrome.webview.postMessage, plus the two mouse reports. WebView2's
-// message event carries only the top document's messages, so it needs no
-// secret.
-std::string webview2_ipc_script();
-
 }  // namespace qelvo::bridge

@@ -13,7 +13,5 @@ extern const std::string_view kInit;
 extern const std::string_view kCore;
 extern const std::string_view kFreeze;
 extern const std::string_view kWindowClosed;
-extern const std::string_view kLinuxIpc;
-extern const std::string_view kWebView2Ipc;
 
 }  // namespace qelvo::bridge::script_sources

@@ -1,7 +1,7 @@
 #include "shell/gtk/gtk_window.h"
 
-#include "bridge/scripts/page_scripts.h"
 #include "shell/gtk/file_drop.h"
+#include "shell/gtk/ipc_script.h"
 #include "shell/gtk/web_view_factory.h"
 #include "shell/pixels.h"
 
@@ -97,7 +97,7 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   }
   apply_entry_flags();
 
-  web_view_ = make_web_view(plan, bridge::linux_ipc_script(secret_, kMessageChannel));
+  web_view_ = make_web_view(plan, linux_ipc_script(secret_, kMessageChannel));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   theme_ = entry_.theme.value_or(system_theme());
   last_scale_ = scale_factor();
@@ -168,6 +168,7 @@ void GtkNativeWindow::connect_signals() {
   g_signal_connect(web_view_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(web_view_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   const std::string message_signal = std::string("script-message-received::") + kMessageChannel;
   g_signal_connect(webkit_web_view_get_user_content_manager(web_view_), message_signal.c_str(),
                    G_CALLBACK(on_script_message), this);
@@ -185,11 +186,6 @@ void GtkNativeWindow::evaluate_script(const std::string& script) {
   if (!web_view_) return;
   webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-std::string GtkNativeWindow::current_url() const {
-  const gchar* uri = web_view_ ? webkit_web_view_get_uri(web_view_) : nullptr;
-  return uri ? uri : "";
 }
 
 void GtkNativeWindow::destroy() {
@@ -258,23 +254,41 @@ void GtkNativeWindow::on_page_close(WebKitWebView*, gpointer data) {
   static_cast<GtkNativeWindow*>(data)->destroy();
 }
 
+void GtkNativeWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event,
+                                      gpointer data) {
+  // The web view's address moves to a new load as soon as it starts, and on
+  // every redirect, while the old document stays shown and goes on posting.
+  // Only the commit says which address the shown document has.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const gchar* uri = webkit_web_view_get_uri(web_view);
+  static_cast<GtkNativeWindow*>(data)->documents_.committed(uri ? uri : "");
+}
+
 void GtkNativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                         gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;  // only text messages are bridge messages
   gchar* text = jsc_value_to_string(value);
-  std::string message(text);
-  g_free(text);
+  std::string_view message(text);
   // Any frame can reach the channel; only the top frame's window.ipc knows
   // the secret. Everything else is dropped unanswered.
-  if (!message.starts_with(self->secret_)) return;
-  message.erase(0, self->secret_.size());
-  if (message == bridge::kMouseMoveMessage || message == bridge::kLeftMouseDownMessage) {
-    self->on_mouse_report(message == bridge::kLeftMouseDownMessage);
-    return;
+  if (message.starts_with(self->secret_)) {
+    self->receive(self->documents_.receive(message.substr(self->secret_.size())));
   }
-  if (self->events_) self->events_->on_page_message(std::move(message));
+  g_free(text);
+}
+
+void GtkNativeWindow::receive(DocumentGate::Outcome outcome) {
+  if (auto* shown = std::get_if<DocumentShown>(&outcome)) {
+    raise(std::move(*shown));
+  } else if (auto* text = std::get_if<std::string>(&outcome)) {
+    if (*text == kMouseMoveMessage || *text == kLeftMouseDownMessage) {
+      on_mouse_report(*text == kLeftMouseDownMessage);
+    } else if (events_) {
+      events_->on_page_message(std::move(*text));
+    }
+  }
 }
 
 void GtkNativeWindow::on_mouse_report(bool pressed) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "shell/page_channel.h"
 #include "shell/window_layer.h"
 
 namespace qelvo::shell::gtk {
@@ -44,13 +45,14 @@ class GtkNativeWindow : public NativeWindow {
   Theme theme() const override { return theme_; }
 
   void evaluate_script(const std::string& script) override;
-  std::string current_url() const override;
   void destroy() override;
 
  private:
   GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, std::string secret);
   // The web view's own mouse reports: resize handles for undecorated windows.
   void on_mouse_report(bool pressed);
+  // What a frame from the page's channel turned out to be.
+  void receive(DocumentGate::Outcome outcome);
 
   void connect_signals();
   void apply_entry_flags();
@@ -64,6 +66,7 @@ class GtkNativeWindow : public NativeWindow {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static void on_page_close(WebKitWebView*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static void on_theme_setting(GObject*, GParamSpec*, gpointer self);
 
@@ -74,6 +77,7 @@ class GtkNativeWindow : public NativeWindow {
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   std::unique_ptr<FileDropTarget> file_drop_;
+  DocumentGate documents_;
   std::optional<PhysicalSize> last_size_;
   std::optional<PhysicalPosition> last_position_;
   double last_scale_ = 1.0;

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "bridge/scripts/page_scripts.h"
 #include "shell/content_source.h"
+#include "shell/page_channel.h"
 #include "shell/win32/com_objects.h"
+#include "shell/win32/ipc_script.h"
 #include "shell/win32/system_functions.h"
 #include "shell/win32/win32_platform.h"
 #include "support/unicode/unicode.h"
@@ -144,7 +145,7 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan) {
   GetClientRect(handle, &client);
   controller_->put_Bounds(client);
 
-  if (auto done = add_script(bridge::webview2_ipc_script()); !done) return done;
+  if (auto done = add_script(webview2_ipc_script()); !done) return done;
   for (const auto& script : plan.page_scripts) {
     if (auto done = add_script(script); !done) return done;
   }
@@ -324,12 +325,22 @@ HRESULT WebView2::on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* 
     if (raw) CoTaskMemFree(raw);
     return S_OK;
   }
-  std::string text = take_text(raw);
-  if (text == bridge::kMouseMoveMessage || text == bridge::kLeftMouseDownMessage) {
-    window_.on_mouse_report(text == bridge::kLeftMouseDownMessage);
-    return S_OK;
+  const std::string frame = take_text(raw);
+  // The address of the document that posted, which is not always the one
+  // the web view's Source names: that moves on while a navigation is still
+  // on its way, and the old document goes on posting meanwhile.
+  LPWSTR source = nullptr;
+  if (FAILED(args->get_Source(&source)) || !source) return S_OK;
+  auto outcome = documents_.receive(frame, take_text(source));
+  if (auto* shown = std::get_if<DocumentShown>(&outcome)) {
+    window_.show_document(std::move(*shown));
+  } else if (auto* text = std::get_if<std::string>(&outcome)) {
+    if (*text == kMouseMoveMessage || *text == kLeftMouseDownMessage) {
+      window_.on_mouse_report(*text == kLeftMouseDownMessage);
+    } else {
+      window_.deliver_page_message(std::move(*text));
+    }
   }
-  window_.deliver_page_message(std::move(text));
   return S_OK;
 }
 
@@ -348,12 +359,6 @@ HRESULT WebView2::on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEv
 
 void WebView2::evaluate_script(const std::string& script) {
   if (web_view_) web_view_->ExecuteScript(wide(script).c_str(), nullptr);
-}
-
-std::string WebView2::current_url() const {
-  LPWSTR source = nullptr;
-  if (!web_view_ || FAILED(web_view_->get_Source(&source))) return {};
-  return take_text(source);
 }
 
 void WebView2::set_color_scheme(Theme theme) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/page_channel.h"
 #include "shell/win32/com_ptr.h"
 #include "shell/win32/webview2_abi.h"
 #include "shell/win32/win32_window.h"
@@ -25,7 +26,6 @@ class WebView2 final : public WebViewHost {
 
   void evaluate_script(const std::string& script);
   // The address the web view shows now; empty when it has none.
-  std::string current_url() const;
   void set_color_scheme(Theme theme);
 
   void on_parent_resized(RECT client) override;
@@ -50,6 +50,7 @@ class WebView2 final : public WebViewHost {
   ComPtr<wv2::ICoreWebView2Environment> environment_;
   ComPtr<wv2::ICoreWebView2Controller> controller_;
   ComPtr<wv2::ICoreWebView2> web_view_;
+  DocumentGate documents_;
   // Handlers may outlive us inside the runtime; they look here first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

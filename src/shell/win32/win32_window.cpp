@@ -136,10 +136,7 @@ Result<std::unique_ptr<NativeWindow>, ShellError> Win32NativeWindow::create(cons
 }
 
 Win32NativeWindow::Win32NativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue)
-    : entry_(*plan.entry),
-      address_(plan.address.href()),
-      events_(plan.events),
-      ui_queue_(ui_queue) {}
+    : entry_(*plan.entry), events_(plan.events), ui_queue_(ui_queue) {}
 
 bool Win32NativeWindow::create_native(const WindowSpec& plan) {
   if (!register_window_class(window_procedure)) return false;
@@ -252,10 +249,6 @@ void Win32NativeWindow::evaluate_script(const std::string& script) {
   if (web_view_) web_view_->evaluate_script(script);
 }
 
-std::string Win32NativeWindow::current_url() const {
-  return web_view_ ? web_view_->current_url() : address_;
-}
-
 Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& plan) {
   making_web_view_ = true;
   auto created = WebView2::create(*this, plan);
@@ -272,6 +265,10 @@ Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& pla
 
 void Win32NativeWindow::deliver_page_message(std::string text) {
   if (events_) events_->on_page_message(std::move(text));
+}
+
+void Win32NativeWindow::show_document(DocumentShown shown) {
+  raise(shown);
 }
 
 void Win32NativeWindow::take_over_file_drop() {

@@ -53,7 +53,6 @@ class Win32NativeWindow : public NativeWindow {
   Theme theme() const override { return theme_; }
 
   void evaluate_script(const std::string& script) override;
-  std::string current_url() const override;
   void destroy() override;
 
   // Builds the web view that fills the window and opens the plan's address.
@@ -66,6 +65,7 @@ class Win32NativeWindow : public NativeWindow {
 
   // From the web view, on the UI thread.
   void deliver_page_message(std::string text);
+  void show_document(DocumentShown shown);
   // The web view's own script reports the left button going down or the
   // mouse moving: undecorated windows resize from their borders with it.
   void on_mouse_report(bool left_button_down);
@@ -95,7 +95,6 @@ class Win32NativeWindow : public NativeWindow {
                                         UINT_PTR id, DWORD_PTR host);
 
   const WindowEntry entry_;
-  const std::string address_;
   WindowEvents* events_;
   UiTaskQueue& ui_queue_;
   HWND window_ = nullptr;

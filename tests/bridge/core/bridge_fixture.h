@@ -25,9 +25,10 @@ class FakeProgram : public shell::WindowOwner, public BridgeHost {
   // A window labelled `label` whose page shows `url`.
   std::shared_ptr<shell::Window> open(const std::string& label, const std::string& url) {
     auto window = std::make_shared<shell::Window>(*this, label);
-    auto page = std::make_unique<RecordingPage>(url);
+    auto page = std::make_unique<RecordingPage>();
     pages.push_back(page.get());
     window->attach(std::move(page));
+    qelvo::testing::show_document(*window, url);
     windows_.push_back(window);
     return window;
   }

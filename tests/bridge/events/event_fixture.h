@@ -105,6 +105,12 @@ class EventHubTest : public ::testing::Test {
   }
 
   Opened& at(const std::string& label) { return opened_.at(label); }
+  // Opens a window whose page is a fresh document at `address`.
+  Opened& at_shown(const std::string& label, const std::string& address) {
+    Opened& opened = open(label);
+    qelvo::testing::show_document(*opened.window, address);
+    return opened;
+  }
   std::vector<std::string> scripts(const std::string& label) {
     return opened_.at(label).native->scripts();
   }
@@ -116,7 +122,8 @@ class EventHubTest : public ::testing::Test {
   // Registers a listener as the page of `label` would, and returns its id.
   uint32_t listen(const std::string& label, const std::string& event,
                   std::optional<std::string> target = std::nullopt) {
-    auto answer = hub_.run(ListenCommand{event, std::move(target), 1}, at(label).window);
+    auto answer = hub_.run(ListenCommand{event, std::move(target), 1}, at(label).window,
+                           at(label).window->document().id);
     EXPECT_TRUE(answer.ok());
     return answer.ok() ? answer->get<uint32_t>() : 0;
   }

@@ -36,7 +36,8 @@ TEST_F(EventHubTest, ListenSendsTheScriptThenRecordsTheListener) {
     recorded_before_post = hub_.has_page_listener(*main.window, {"main", "my-event"});
   };
 
-  auto answer = hub_.run(ListenCommand{"my-event", "main", 42}, main.window);
+  auto answer =
+      hub_.run(ListenCommand{"my-event", "main", 42}, main.window, main.window->document().id);
 
   ASSERT_TRUE(answer.ok());
   ASSERT_TRUE(answer->is_number_unsigned());
@@ -55,12 +56,13 @@ TEST_F(EventHubTest, CommandsThatCannotPostLeaveTheRecordAlone) {
   main.owner->on_ui = false;
   main.owner->accepts_posts = false;
 
-  auto listened = hub_.run(ListenCommand{"added", std::nullopt, 1}, main.window);
+  auto listened =
+      hub_.run(ListenCommand{"added", std::nullopt, 1}, main.window, main.window->document().id);
   ASSERT_FALSE(listened.ok());
   EXPECT_EQ(listened.error().text(), kPostFailedText);
   EXPECT_FALSE(hub_.has_page_listener(*main.window, {std::nullopt, "added"}));
 
-  auto unlistened = hub_.run(UnlistenCommand{"kept", id}, main.window);
+  auto unlistened = hub_.run(UnlistenCommand{"kept", id}, main.window, main.window->document().id);
   ASSERT_FALSE(unlistened.ok());
   EXPECT_EQ(unlistened.error().text(), kPostFailedText);
   EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "kept"}));
@@ -76,7 +78,7 @@ TEST_F(EventHubTest, UnlistenRemovesTheIdWhereverItIsRecorded) {
   clear_scripts();
 
   // The page is told the request's event name; the record goes by id alone.
-  auto answer = hub_.run(UnlistenCommand{"zzz", aimed}, main.window);
+  auto answer = hub_.run(UnlistenCommand{"zzz", aimed}, main.window, main.window->document().id);
   ASSERT_TRUE(answer.ok());
   EXPECT_TRUE(answer->is_null());
   EXPECT_EQ(scripts("main"), std::vector<std::string>{
@@ -85,10 +87,11 @@ TEST_F(EventHubTest, UnlistenRemovesTheIdWhereverItIsRecorded) {
   EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "a"}));
 
   // A key stays while another id still holds it.
-  ASSERT_TRUE(hub_.run(UnlistenCommand{"c", shared_key}, main.window).ok());
+  ASSERT_TRUE(
+      hub_.run(UnlistenCommand{"c", shared_key}, main.window, main.window->document().id).ok());
   EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "c"}));
 
-  ASSERT_TRUE(hub_.run(UnlistenCommand{"a", plain}, main.window).ok());
+  ASSERT_TRUE(hub_.run(UnlistenCommand{"a", plain}, main.window, main.window->document().id).ok());
   EXPECT_FALSE(hub_.has_page_listener(*main.window, {std::nullopt, "a"}));
 }
 
@@ -97,7 +100,8 @@ TEST_F(EventHubTest, UnlistenOfAnUnknownIdAnswersNull) {
   listen("main", "a");
   // Ids are random; pick one that cannot be the recorded one.
   const uint32_t recorded = listen("main", "b");
-  auto answer = hub_.run(UnlistenCommand{"b", recorded + 1}, at("main").window);
+  auto answer = hub_.run(UnlistenCommand{"b", recorded + 1}, at("main").window,
+                         at("main").window->document().id);
   ASSERT_TRUE(answer.ok());
   EXPECT_TRUE(answer->is_null());
   EXPECT_TRUE(hub_.has_page_listener(*at("main").window, {std::nullopt, "b"}));
@@ -124,7 +128,8 @@ TEST_F(EventHubTest, EmitDeliversToTheTargetsWithTheCallerAsSender) {
 
   for (const auto& c : cases) {
     clear_scripts();
-    auto answer = hub_.run(EmitCommand{"ping", c.target, payload}, at("main").window);
+    auto answer = hub_.run(EmitCommand{"ping", c.target, payload}, at("main").window,
+                           at("main").window->document().id);
     ASSERT_TRUE(answer.ok());
     EXPECT_TRUE(answer->is_null());
     for (const char* label : {"main", "b", "c"}) {
@@ -143,7 +148,8 @@ TEST_F(EventHubTest, EmitStopsAtTheFirstWindowThatCannotBeReached) {
   at("b").owner->on_ui = false;
   at("b").owner->accepts_posts = false;
 
-  auto answer = hub_.run(EmitCommand{"ping", std::nullopt, std::nullopt}, at("a").window);
+  auto answer = hub_.run(EmitCommand{"ping", std::nullopt, std::nullopt}, at("a").window,
+                         at("a").window->document().id);
 
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().text(), kPostFailedText);
@@ -263,23 +269,78 @@ TEST_F(EventHubTest, AGoneWindowLosesItsRecordAndLeavesTheOthersMetadata) {
   EXPECT_TRUE(scripts("b").empty());
 }
 
-TEST_F(EventHubTest, ANewDocumentStartsWithoutListeners) {
+TEST_F(EventHubTest, EachDocumentHasItsOwnRecordAndARestoredOneGetsItsBack) {
   const std::string close = system_name("close-requested");
-  open("main");
+  auto& main = at_shown("main", "http://127.0.0.1/listens");
+  const shell::PageDocument listening = main.window->document();
   listen("main", close, "main");
-  listen("main", "ping");
 
-  hub_.document_replaced(*at("main").window);
+  const auto close_is_kept = [&] {
+    shell::CloseAsked asked;
+    main.window->on_change(asked);
+    return asked.cancel.cancelled();
+  };
+  enum class Show { kNothingNew, kFreshDocument, kListeningDocument };
+  struct Step {
+    const char* what;
+    Show show;
+    bool kept_open;
+  };
+  const Step steps[] = {
+      {"the listening document", Show::kNothingNew, true},
+      {"a fresh document starts empty", Show::kFreshDocument, false},
+      {"the listening document restored", Show::kListeningDocument, true},
+      {"a fresh load at the same address", Show::kFreshDocument, false},
+  };
+  for (const auto& step : steps) {
+    if (step.show == Show::kFreshDocument) {
+      qelvo::testing::show_document(*main.window, listening.address);
+    } else if (step.show == Show::kListeningDocument) {
+      main.window->on_change(shell::DocumentShown{listening});
+    }
+    EXPECT_EQ(hub_.has_page_listener(*main.window, {"main", close}), step.kept_open) << step.what;
+    EXPECT_EQ(close_is_kept(), step.kept_open) << step.what;
+  }
 
-  EXPECT_FALSE(hub_.has_page_listener(*at("main").window, {"main", close}));
-  EXPECT_FALSE(hub_.has_page_listener(*at("main").window, {std::nullopt, "ping"}));
-  shell::CloseAsked asked;
-  at("main").window->on_change(asked);
-  EXPECT_FALSE(asked.cancel.cancelled());
+  // Past what any engine can still restore, the oldest documents are forgotten.
+  for (int i = 0; i < 20; ++i) qelvo::testing::show_document(*main.window, "http://127.0.0.1/");
+  main.window->on_change(shell::DocumentShown{listening});
+  EXPECT_FALSE(close_is_kept());
+}
 
-  // Listening again works as for the first document.
-  listen("main", close, "main");
-  EXPECT_TRUE(hub_.has_page_listener(*at("main").window, {"main", close}));
+TEST_F(EventHubTest, CommandsOfAReplacedDocumentReachNeitherTheNextPageNorItsRecord) {
+  const std::string close = system_name("close-requested");
+  auto& main = at_shown("main", "http://127.0.0.1/old");
+  const shell::DocumentId old_document = main.window->document().id;
+  const uint32_t kept = listen("main", close, "main");
+  main.owner->on_ui = false;
+  // The old page's commands reach the UI thread only once the next page is shown.
+  main.owner->before_post = [&] {
+    if (main.window->document().id == old_document) {
+      qelvo::testing::show_document(*main.window, "http://127.0.0.1/new");
+    }
+  };
+  clear_scripts();
+
+  struct Case {
+    const char* what;
+    EventCommand command;
+  };
+  const Case cases[] = {
+      {"listen", ListenCommand{close, "main", 7}},
+      {"unlisten", UnlistenCommand{close, kept}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    main.window->on_change(shell::DocumentShown{{old_document, "http://127.0.0.1/old"}});
+    clear_scripts();
+    EXPECT_TRUE(hub_.run(c.command, main.window, old_document).ok());
+    EXPECT_TRUE(scripts("main").empty());
+    EXPECT_FALSE(hub_.has_page_listener(*main.window, {"main", close}));
+  }
+  // The old document's own record is as it was: one listener, still there.
+  main.window->on_change(shell::DocumentShown{{old_document, "http://127.0.0.1/old"}});
+  EXPECT_TRUE(hub_.has_page_listener(*main.window, {"main", close}));
 }
 
 }  // namespace

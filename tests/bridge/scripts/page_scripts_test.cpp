@@ -193,32 +193,6 @@ TEST(PageNames, AreTwoDistinctV4UuidsFixedForTheProcess) {
   EXPECT_EQ(page_names().event_delivery_function, copy_before);
 }
 
-TEST(LinuxIpcScript, KeepsTheSecretInsideItsClosure) {
-  const std::string secret = "7f3c'9\\e";  // quote and backslash test the escaping too
-  const std::string escaped_secret = "7f3c\\'9\\\\\\\\e";
-  const std::string script = linux_ipc_script(secret, "qelvo-ipc");
-  SCOPED_TRACE(script);
-
-  EXPECT_EQ(count(script, escaped_secret), 1u);
-  EXPECT_EQ(count(script, "7f3c"), 1u);
-  EXPECT_TRUE(contains(script, "const secret = " + parsed("\"" + escaped_secret + "\"") + ";"));
-  EXPECT_TRUE(contains(script, parsed_string("qelvo-ipc")));
-  EXPECT_TRUE(contains(script, parsed_string(kLeftMouseDownMessage)));
-  EXPECT_TRUE(contains(script, parsed_string(kMouseMoveMessage)));
-
-  // The secret is declared inside the function expression, and nothing from
-  // the definition of window.ipc on (whose source a page can print) holds it.
-  const size_t closure = script.find("(function () {");
-  const size_t declared = script.find(escaped_secret);
-  const size_t ipc = script.find("Object.defineProperty(window, 'ipc'");
-  ASSERT_NE(closure, std::string::npos);
-  ASSERT_NE(ipc, std::string::npos);
-  EXPECT_LT(closure, declared);
-  EXPECT_LT(declared, ipc);
-  EXPECT_FALSE(contains(script.substr(ipc), "7f3c"));
-  expect_fully_filled(script);
-}
-
 #ifdef QELVO_NODE_EXECUTABLE
 // Syntax only: what the scripts do in a page is checked end to end.
 TEST(AssembledScripts, ParseAsJavaScript) {
@@ -232,7 +206,6 @@ TEST(AssembledScripts, ParseAsJavaScript) {
     scripts.emplace_back("main_" + flags, built.main);
   }
   scripts.emplace_back("window_closed", window_closed_script("main"));
-  scripts.emplace_back("linux_ipc", linux_ipc_script("s'e\\c\"ret", "ipc"));
 
   // The registry name is a fresh UUID: a folder no other run is using.
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /

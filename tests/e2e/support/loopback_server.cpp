@@ -18,6 +18,8 @@ const char* reason(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 302:
+      return "Found";
     case 404:
       return "Not Found";
     default:
@@ -121,9 +123,9 @@ void LoopbackServer::answer(int client) {
   out << "HTTP/1.1 " << response.status << ' ' << reason(response.status) << "\r\n"
       << "Content-Type: " << response.content_type << "\r\n"
       << "Content-Length: " << response.body.size() << "\r\n"
-      << "Cache-Control: no-store\r\n"
-      << "Connection: close\r\n\r\n"
-      << response.body;
+      << "Cache-Control: no-store\r\n";
+  for (const auto& [name, value] : response.headers) out << name << ": " << value << "\r\n";
+  out << "Connection: close\r\n\r\n" << response.body;
   const std::string bytes = out.str();
   size_t sent = 0;
   while (sent < bytes.size()) {

@@ -7,11 +7,17 @@
 //   QELVO_WEBVIEW2_DOUBLE_SCRIPT  the page's script, one step per line:
 //     fail environment|runtime|controller|script   (read at load)
 //     early close-window  WM_CLOSE while the controller is being created
-//     post <text>        a string message (\uXXXX and \\ are decoded)
+//     post <text>        a string message of the shown document, framed as
+//                        the web view's own script frames it (\uXXXX and \\
+//                        are decoded)
+//     post-previous <text>  the same from the document shown before
 //     post-json <json>   a message that is not a string
 //     wait <text>        until an ExecuteScript text contains <text>
 //     sleep <ms>
-//     navigate <uri>     the page starts a navigation
+//     navigate <uri>     the page starts a navigation: the web view's Source
+//                        moves to <uri> at once, the shown document stays
+//     commit <uri>       a new document at <uri> is shown and says so (the
+//                        program's own navigation commits before step one)
 //     request <uri>      the page asks for a resource
 //     page-close         the page asks to close its window
 //     close-window       WM_CLOSE to the parent window (the close box)
@@ -402,6 +408,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     source_ = uri;
     if (!page().started) {
       page().started = true;
+      page().steps.push_front({"commit", utf8(uri)});
       post([] { SetTimer(page().pump, 1, 20, nullptr); });
     }
     return S_OK;
@@ -474,9 +481,19 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
 
   // What the scripted page does.
   void post_message(bool is_string, const std::wstring& text) {
-    if (!message_) return;
-    auto args = ComPtr<MessageArgs>::adopt(new MessageArgs(source_, is_string, text));
-    message_->Invoke(this, args.get());
+    post_from(documents_.size() - 1, is_string, is_string ? frame(L'm', text) : text);
+  }
+  void post_from_previous(const std::wstring& text) {
+    if (documents_.size() < 2) return;
+    const size_t previous = documents_.size() - 2;
+    post_from(previous, true, document_id(previous) + L'm' + text);
+  }
+  // A new document: its id goes in front of everything it posts, and the
+  // address it was committed at comes with each of its messages.
+  void commit(const std::wstring& uri) {
+    source_ = uri;
+    documents_.push_back(uri);
+    post_from(documents_.size() - 1, true, frame(L'd', L""));
   }
   void navigate(const std::wstring& uri) {
     if (navigation_) {
@@ -514,7 +531,22 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   // clang-format on
 
  private:
+  static std::wstring document_id(size_t index) {
+    wchar_t id[17];
+    std::swprintf(id, 17, L"%016llx", static_cast<unsigned long long>(index + 0xd0c));
+    return id;
+  }
+  std::wstring frame(wchar_t kind, const std::wstring& text) const {
+    return document_id(documents_.size() - 1) + kind + text;
+  }
+  void post_from(size_t document, bool is_string, const std::wstring& text) {
+    if (!message_ || document >= documents_.size()) return;
+    auto args = ComPtr<MessageArgs>::adopt(new MessageArgs(documents_[document], is_string, text));
+    message_->Invoke(this, args.get());
+  }
+
   std::wstring source_;
+  std::vector<std::wstring> documents_;  // the address of each, in the order shown
   int scripts_ = 0;
   ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler> navigation_;
   ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler> message_;
@@ -649,6 +681,10 @@ void run_steps() {
       state.sleep_until = GetTickCount64() + std::stoul(step.argument);
     } else if (step.action == "post" && web_view) {
       web_view->post_message(true, decode(step.argument));
+    } else if (step.action == "post-previous" && web_view) {
+      web_view->post_from_previous(decode(step.argument));
+    } else if (step.action == "commit" && web_view) {
+      web_view->commit(wide(step.argument));
     } else if (step.action == "post-json" && web_view) {
       web_view->post_message(false, wide(step.argument));
     } else if (step.action == "navigate" && web_view) {

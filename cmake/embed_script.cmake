@@ -1,5 +1,8 @@
 # Writes a C++ source that defines one constant holding a script's text, byte
-# for byte. Run as: cmake -DSOURCE=<x.js> -DOUTPUT=<x.cpp> -DCONSTANT=<name> -P
+# for byte. Run as:
+#   cmake -DSOURCE=<x.js> -DOUTPUT=<x.cpp> -DCONSTANT=<name> -DHEADER=<h>
+#         -DNAMESPACE=<ns> -P embed_script.cmake
+# where HEADER declares the constant as `extern const std::string_view`.
 set(delimiter "qelvo_js")
 file(READ "${SOURCE}" text)
 string(FIND "${text}" ")${delimiter}\"" clash)
@@ -9,7 +12,7 @@ endif()
 get_filename_component(source_name "${SOURCE}" NAME)
 file(WRITE "${OUTPUT}"
   "// Generated from ${source_name} while building: edit that file instead.\n"
-  "#include \"bridge/scripts/script_sources.h\"\n\n"
-  "namespace qelvo::bridge::script_sources {\n"
+  "#include \"${HEADER}\"\n\n"
+  "namespace ${NAMESPACE} {\n"
   "const std::string_view ${CONSTANT} = R\"${delimiter}(${text})${delimiter}\";\n"
-  "}  // namespace qelvo::bridge::script_sources\n")
+  "}  // namespace ${NAMESPACE}\n")

@@ -1,0 +1,145 @@
+// The window layer's page channel: which frames pass, which document they
+// come from, and the two scripts that send them.
+#include "shell/page_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace qelvo::shell {
+namespace {
+
+const std::string kA = "00000000000000a1";
+const std::string kB = "00000000000000b2";
+
+std::string frame(const std::string& document, char kind, const std::string& text = "") {
+  return document + kind + text;
+}
+
+// What one frame turned into, as a line a table can hold.
+std::string outcome_text(const DocumentGate::Outcome& outcome) {
+  if (const auto* shown = std::get_if<DocumentShown>(&outcome)) {
+    std::ostringstream out;
+    out << "shown " << std::hex << shown->document.id << " at " << shown->document.address;
+    return out.str();
+  }
+  if (const auto* text = std::get_if<std::string>(&outcome)) return "message " + *text;
+  return "dropped";
+}
+
+struct Step {
+  const char* commit;  // a commit at this address first, or null
+  std::string frame;
+  std::string expected;
+};
+
+void play(DocumentGate& gate, const std::vector<Step>& steps) {
+  for (const auto& step : steps) {
+    if (step.commit) gate.committed(step.commit);
+    EXPECT_EQ(outcome_text(gate.receive(step.frame)), step.expected) << step.frame;
+  }
+}
+
+TEST(DocumentGate, OnlyTheShownDocumentIsHeardAndItIsJudgedByItsCommit) {
+  DocumentGate gate;
+  play(gate, {
+                 {nullptr, frame(kA, 'm', "early"), "dropped"},
+                 {"https://remote.test/", frame(kA, 'd'), "shown a1 at https://remote.test/"},
+                 {nullptr, frame(kA, 'm', "{\"cmd\":\"x\"}"), "message {\"cmd\":\"x\"}"},
+                 {nullptr, frame(kA, 'd'), "dropped"},
+                 // A redirect to the service commits; the old page keeps
+                 // posting until the new one says who it is.
+                 {"https://service.test/", frame(kA, 'm', "greet"), "dropped"},
+                 {nullptr, frame(kB, 'd'), "shown b2 at https://service.test/"},
+                 {nullptr, frame(kA, 'm', "late"), "dropped"},
+                 {nullptr, frame(kB, 'm', "hello"), "message hello"},
+                 // Back from the back-forward cache: the old page, as itself,
+                 // at the address it was committed at now.
+                 {"https://remote.test/", frame(kA, 'd'), "shown a1 at https://remote.test/"},
+                 {nullptr, frame(kB, 'm', "gone"), "dropped"},
+             });
+}
+
+TEST(DocumentGate, MalformedFramesAreDropped) {
+  for (const std::string& bad : {
+           std::string(),
+           kA,
+           frame(kA, 'x', "text"),
+           frame("00000000000000A1", 'm', "upper-case id"),
+           frame("0000000000000a1", 'm', "short id"),
+           frame("-000000000000a1", 'd'),
+       }) {
+    DocumentGate gate;
+    gate.committed("https://service.test/");
+    gate.receive(frame(kA, 'd'));
+    EXPECT_EQ(outcome_text(gate.receive(bad)), "dropped") << bad;
+  }
+}
+
+TEST(DocumentGate, TheSendersOwnAddressWinsWhereTheEngineGivesIt) {
+  DocumentGate gate;
+  gate.committed("https://service.test/");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'd'), "https://remote.test/page")),
+            "shown a1 at https://remote.test/page");
+}
+
+std::string source_of(const char* name) {
+  std::ifstream in(std::filesystem::path(QELVO_SOURCE_DIR) / name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ChannelScripts, LinuxKeepsItsSecretInsideItsClosure) {
+  const std::string script = fill_channel_script(source_of("src/shell/gtk/linux_ipc.js"),
+                                                 {{"secret", "5ec7e7"}, {"channel", "ipc"}});
+  SCOPED_TRACE(script);
+  EXPECT_EQ(script.find("__QELVO_CONST_"), std::string::npos);
+  // The secret is declared inside the function expression, and nothing from
+  // the definition of window.ipc on (whose source a page can print) holds it.
+  const size_t closure = script.find("(function () {");
+  const std::string declaration = "const secret = \"5ec7e7\";";
+  const size_t declared = script.find(declaration);
+  const size_t ipc = script.find("Object.defineProperty(window, 'ipc'");
+  ASSERT_NE(declared, std::string::npos);
+  ASSERT_NE(ipc, std::string::npos);
+  EXPECT_LT(closure, declared);
+  EXPECT_LT(declared, ipc);
+  EXPECT_EQ(script.find("5ec7e7", declared + declaration.size()), std::string::npos);
+}
+
+#ifdef QELVO_NODE_EXECUTABLE
+}  // namespace
+}  // namespace qelvo::shell
+#include <unistd.h>
+namespace qelvo::shell {
+namespace {
+
+// Syntax only: what the Linux script does is checked end to end in the
+// engine; the Windows one has no engine here.
+TEST(ChannelScripts, ParseAsJavaScript) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("qelvo_channel_scripts_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"src/shell/gtk/linux_ipc.js", "src/shell/win32/webview2_ipc.js"}) {
+    const std::string script =
+        fill_channel_script(source_of(name), {{"secret", "s\"e\\c"}, {"channel", "ipc"}});
+    EXPECT_EQ(script.find("__QELVO_CONST_"), std::string::npos) << name;
+    const auto file = folder / "script.js";
+    std::ofstream(file, std::ios::binary) << script;
+    const std::string command =
+        std::string("\"") + QELVO_NODE_EXECUTABLE + "\" --check \"" + file.string() + "\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+  }
+  std::filesystem::remove_all(folder);
+}
+#endif
+
+}  // namespace
+}  // namespace qelvo::shell
