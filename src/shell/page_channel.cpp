@@ -50,16 +50,17 @@ std::string fill_channel_script(std::string_view source,
   return script;
 }
 
-void DocumentGate::committed(std::string address) {
+DocumentShown DocumentGate::committed(std::string address) {
   shown_.reset();
   committed_address_ = std::move(address);
+  return DocumentShown{{kNoDocumentYet, committed_address_}};
 }
 
 DocumentGate::Outcome DocumentGate::receive(std::string_view frame,
                                             const std::optional<std::string>& sender_address) {
   if (frame.size() <= kDocumentIdDigits) return Dropped{};
   const auto id = parse_document_id(frame.substr(0, kDocumentIdDigits));
-  if (!id) return Dropped{};
+  if (!id || *id == kNoDocumentYet) return Dropped{};
   const char kind = frame[kDocumentIdDigits];
   const std::string_view text = frame.substr(kDocumentIdDigits + 1);
 

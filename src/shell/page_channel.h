@@ -50,8 +50,10 @@ class DocumentGate {
 
   // A new top-level document has been committed at `address` (an engine
   // that reports commits: WebKitGTK). Nothing passes until the new document
-  // says who it is: what still arrives comes from the one it replaced.
-  void committed(std::string address);
+  // says who it is: what still arrives comes from the one it replaced. The
+  // answer is what the window shows meanwhile: no document of anyone's, so
+  // that a listener record of the old one is no longer in force.
+  DocumentShown committed(std::string address);
 
   // One frame from the page. `sender_address` is the sending document's own
   // address where the engine gives it with every message (WebView2);

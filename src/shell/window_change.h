@@ -73,9 +73,12 @@ struct ThemeSwitched {
 // brings back from its back-forward cache keeps the id it had; a fresh load,
 // a reload and an engine error page each get a new one.
 using DocumentId = uint64_t;
+// What a window shows before its first document, and between a commit and the
+// moment the new document says who it is: nothing a page listens through.
+inline constexpr DocumentId kNoDocumentYet = 0;
 
 struct PageDocument {
-  DocumentId id = 0;
+  DocumentId id = kNoDocumentYet;
   // Where the document was committed: what its messages are judged by.
   std::string address;
   bool operator==(const PageDocument&) const = default;

@@ -47,7 +47,7 @@ TEST_F(PageScriptsTest, NewTabLinksOpenOutsideAndOtherLinksAreLeftToTheBrowser) 
                 env);
   EXPECT_EQ(reports.at("after-clicks"), R"("/")");
   EXPECT_EQ(reports.at("after-base-click"), R"("/base")");
-  EXPECT_EQ(opened(), "https://example.test/one?q=1\nmailto:someone@example.test\n");
+  EXPECT_EQ(opened(2), "https://example.test/one?q=1\nmailto:someone@example.test\n");
 }
 
 TEST_F(PageScriptsTest, DragRegionsDialogsAndNotificationsGoThroughTheBridge) {

@@ -69,7 +69,7 @@ TEST_F(ServicesTest, AppWindowAndShellAnswers) {
       R"(but failed regex validation ^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+"})");
   EXPECT_EQ(reports.at("argument"), R"({"ok":null})");
   // Each address reached the opener as one argument, exactly as sent.
-  EXPECT_EQ(opened(),
+  EXPECT_EQ(opened(2),
             "https://example.test/a b\nhttps://x.test/ --new-window; touch /tmp/qelvo-pwned\n");
 }
 

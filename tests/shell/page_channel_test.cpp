@@ -41,7 +41,10 @@ struct Step {
 
 void play(DocumentGate& gate, const std::vector<Step>& steps) {
   for (const auto& step : steps) {
-    if (step.commit) gate.committed(step.commit);
+    if (step.commit) {
+      EXPECT_EQ(outcome_text(gate.committed(step.commit)),
+                std::string("shown 0 at ") + step.commit);
+    }
     EXPECT_EQ(outcome_text(gate.receive(step.frame)), step.expected) << step.frame;
   }
 }
@@ -74,6 +77,7 @@ TEST(DocumentGate, MalformedFramesAreDropped) {
            frame("00000000000000A1", 'm', "upper-case id"),
            frame("0000000000000a1", 'm', "short id"),
            frame("-000000000000a1", 'd'),
+           frame("0000000000000000", 'd'),
        }) {
     DocumentGate gate;
     gate.committed("https://service.test/");

@@ -102,7 +102,8 @@ void EventHub::attach(const std::shared_ptr<shell::Window>& window) {
 
 void EventHub::on_window_change(const std::shared_ptr<shell::Window>& window,
                                 const shell::WindowChange& change) {
-  if (const auto* shown = std::get_if<shell::DocumentShown>(&change)) {
+  if (const auto* shown = std::get_if<shell::DocumentShown>(&change);
+      shown && shown->document.id != shell::kNoDocumentYet) {
     if (auto record = record_of(*window)) {
       std::lock_guard lock(record->mutex);
       record->shown(shown->document.id);

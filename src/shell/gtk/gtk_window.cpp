@@ -261,7 +261,8 @@ void GtkNativeWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
   // Only the commit says which address the shown document has.
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const gchar* uri = webkit_web_view_get_uri(web_view);
-  static_cast<GtkNativeWindow*>(data)->documents_.committed(uri ? uri : "");
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  self->raise(self->documents_.committed(uri ? uri : ""));
 }
 
 void GtkNativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,

@@ -16,6 +16,7 @@ BOOL CALLBACK collect_child(HWND child, LPARAM list) {
 }  // namespace
 
 void FileDropTarget::attach(HWND window) {
+  revoke();
   std::vector<HWND> windows{window};
   EnumChildWindows(window, collect_child, reinterpret_cast<LPARAM>(&windows));
   for (HWND target : windows) {
@@ -25,9 +26,13 @@ void FileDropTarget::attach(HWND window) {
   }
 }
 
-void FileDropTarget::detach() {
+void FileDropTarget::revoke() {
   for (HWND target : targets_) RevokeDragDrop(target);
   targets_.clear();
+}
+
+void FileDropTarget::detach() {
+  revoke();
   report_ = nullptr;
 }
 

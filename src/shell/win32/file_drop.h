@@ -21,7 +21,9 @@ class FileDropTarget final : public IDropTarget {
   explicit FileDropTarget(Report report) : report_(std::move(report)) {}
 
   // Takes over dropping on `window` and on each of its child windows that
-  // exist now (the web view's own windows), replacing their targets.
+  // exist now (the web view's own windows), replacing their targets. Windows
+  // taken over before are given back first, so calling it again picks up
+  // child windows made since.
   void attach(HWND window);
   // Gives the windows back; no report is made afterwards.
   void detach();
@@ -47,6 +49,8 @@ class FileDropTarget final : public IDropTarget {
   void report(const FileDrag& drag) {
     if (report_) report_(drag);
   }
+
+  void revoke();
 
   Report report_;
   std::vector<HWND> targets_;

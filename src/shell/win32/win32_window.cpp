@@ -274,7 +274,6 @@ void Win32NativeWindow::show_document(DocumentShown shown) {
 void Win32NativeWindow::take_over_file_drop() {
   if (!file_drop_ || !window_) return;
   // Attached again now that the web view's child windows exist.
-  file_drop_->detach();
   file_drop_->attach(window_);
 }
 

@@ -280,7 +280,7 @@ TEST_F(EventHubTest, EachDocumentHasItsOwnRecordAndARestoredOneGetsItsBack) {
     main.window->on_change(asked);
     return asked.cancel.cancelled();
   };
-  enum class Show { kNothingNew, kFreshDocument, kListeningDocument };
+  enum class Show { kNothingNew, kCommitOnly, kFreshDocument, kListeningDocument };
   struct Step {
     const char* what;
     Show show;
@@ -288,12 +288,15 @@ TEST_F(EventHubTest, EachDocumentHasItsOwnRecordAndARestoredOneGetsItsBack) {
   };
   const Step steps[] = {
       {"the listening document", Show::kNothingNew, true},
+      {"committed, before the new document says who it is", Show::kCommitOnly, false},
       {"a fresh document starts empty", Show::kFreshDocument, false},
       {"the listening document restored", Show::kListeningDocument, true},
       {"a fresh load at the same address", Show::kFreshDocument, false},
   };
   for (const auto& step : steps) {
-    if (step.show == Show::kFreshDocument) {
+    if (step.show == Show::kCommitOnly) {
+      main.window->on_change(shell::DocumentShown{{shell::kNoDocumentYet, listening.address}});
+    } else if (step.show == Show::kFreshDocument) {
       qelvo::testing::show_document(*main.window, listening.address);
     } else if (step.show == Show::kListeningDocument) {
       main.window->on_change(shell::DocumentShown{listening});

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/child_process.h"
@@ -87,6 +89,9 @@ class ProgramFixture : public ::testing::Test {
   // down, one per line, what it was asked to open (see opened()).
   std::map<std::string, std::string> recording_opener();
   std::string opened() const;
+  // The same once `lines` addresses are written, or after ten seconds: an
+  // open is answered when the opener has started, not when it is done.
+  std::string opened(size_t lines) const;
 
   VirtualDisplay display_;
   std::filesystem::path home_;
@@ -117,6 +122,16 @@ inline std::map<std::string, std::string> ProgramFixture::recording_opener() {
 inline std::string ProgramFixture::opened() const {
   std::ifstream in(home_ / "opened.txt");
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string ProgramFixture::opened(size_t lines) const {
+  std::string text = opened();
+  for (int i = 0;
+       i < 100 && static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < lines; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    text = opened();
+  }
+  return text;
 }
 
 }  // namespace qelvo::testing
