@@ -286,10 +286,10 @@ TEST_F(WebView2Run, APageIsJudgedByTheDocumentThatPostedNotByWhereTheWebViewIsGo
       "wait window[\"_12\"]",
       // Redirected to the service: the web view's Source is the service's
       // long before the service's document replaces the remote one.
-      "navigate https://chat.qelvo.com/",
+      std::string("navigate ") + kServiceUrl,
       greet(21),
       "wait window[\"_22\"]",
-      "commit https://chat.qelvo.com/",
+      std::string("commit ") + kServiceUrl,
       // The remote document, still running, is not heard any more.
       "post-previous {\"cmd\":\"greet\",\"callback\":31,\"error\":32,\"name\":\"late\"}",
       greet(41),
