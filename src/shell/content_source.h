@@ -15,7 +15,9 @@ struct LocalContent {
 
 using ContentSource = std::variant<LocalContent, url::Url>;
 
-// The host name of the shell's local-content origin.
+// The shell's local-content scheme, and the host name of its origin: pages
+// of that scheme live at <scheme word>://qelvo.localhost/.
+inline constexpr const char* kLocalContentScheme = "qelvo";
 inline constexpr const char* kLocalContentHost = "qelvo.localhost";
 
 // "https://qelvo.localhost", or "http://…" when local content goes over http.

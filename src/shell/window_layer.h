@@ -83,6 +83,8 @@ struct WindowSpec {
   const RgbaIcon* icon = nullptr;  // none: the platform's default
   // Scripts run in every document before the page's own, in this order.
   std::vector<std::string> page_scripts;
+  // The local-content scheme's pages go over "http" rather than "https".
+  bool local_content_over_http = false;
   WindowEvents* events = nullptr;
 };
 

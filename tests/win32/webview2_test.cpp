@@ -160,7 +160,7 @@ TEST_F(WebView2Run, CreatesTheWebViewStepByStepAndEndsWithZeroWhenTheWindowClose
                                 "AddScriptToExecuteOnDocumentCreated ",
                                 "add_WebMessageReceived",
                                 "add_NavigationStarting",
-                                "AddWebResourceRequestedFilter https://qelvo.localhost.* 0",
+                                "AddWebResourceRequestedFilter https://qelvo.* 0",
                                 "add_WebResourceRequested",
                                 std::string("Navigate ") + kServiceUrl,
                                 "put_IsVisible 1",
@@ -237,6 +237,7 @@ TEST_F(WebView2Run, PageMessagesReachTheBridgeAndTheAnswersComeBackAsScripts) {
       module(71, "Notification", R"({"cmd":"requestNotificationPermission"})"),
       "wait window[\"_71\"]",
       "request https://qelvo.localhost/index.html",
+      std::string("request ") + kServiceUrl + "app.js",
       // Another origin: the bridge refuses it.
       "navigate https://elsewhere.test/",
       "commit https://elsewhere.test/",
@@ -269,8 +270,13 @@ TEST_F(WebView2Run, PageMessagesReachTheBridgeAndTheAnswersComeBackAsScripts) {
   const auto log = calls();
   EXPECT_TRUE(in_order(log, {"step navigate", "NavigationStarting get_Uri"}));
   EXPECT_TRUE(calls_to("NavigationStarting put_Cancel").empty());
+  // Local content reaches our handler; the service's own addresses do not.
   EXPECT_TRUE(in_order(log, {"step request", "CreateWebResourceResponse no content 404",
                              "WebResourceRequested put_Response 404"}));
+  EXPECT_EQ(
+      calls_to("request not filtered "),
+      std::vector<std::string>{std::string("request not filtered ") + kServiceUrl + "app.js"});
+  EXPECT_EQ(calls_to("WebResourceRequested put_Response").size(), 1u);
   EXPECT_TRUE(
       in_order(log, {"step page-close", "Close", "WindowCloseRequested answered 0x00000000"}));
 }
@@ -364,6 +370,40 @@ TEST_F(WebView2Run, RuntimeFailuresEndTheStartWith101AndOneReport) {
   }
   // A failed registration stops at the first script.
   EXPECT_EQ(calls_to("AddScriptToExecuteOnDocumentCreated completed").size(), 1u);
+}
+
+TEST_F(WebView2Run, EveryCreationStepThatFailsEndsTheStartWithItsCause) {
+  const struct {
+    const char* failure;
+    const char* cause;
+  } cases[] = {
+      {"fail-call add_WindowCloseRequested", "the page-close handler could not be registered"},
+      {"fail-call get_Settings", "the web view's settings could not be read"},
+      {"fail-call put_IsStatusBarEnabled", "the status bar could not be turned off"},
+      {"fail-call put_AreDefaultContextMenusEnabled", "the context menus could not be turned on"},
+      {"fail-call put_IsZoomControlEnabled", "zoom could not be turned off"},
+      {"fail-call put_AreDevToolsEnabled", "the developer tools could not be turned off"},
+      {"fail-call put_IsPinchZoomEnabled", "pinch zoom could not be turned off"},
+      {"fail settings5", "pinch zoom could not be turned off"},
+      {"fail-call put_Bounds", "the web view's bounds could not be set"},
+      {"fail-call add_WebMessageReceived", "the message handler could not be registered"},
+      {"fail-call add_NavigationStarting", "the navigation handler could not be registered"},
+      {"fail-call AddWebResourceRequestedFilter", "the local-content filter could not be added"},
+      {"fail-call add_WebResourceRequested", "the local-content handler could not be registered"},
+      {"fail-call put_IsVisible", "the web view could not be shown"},
+      {"fail-call MoveFocus", "the focus could not be moved into the web view"},
+      {"fail-call add_GotFocus", "the focus handler could not be registered"},
+      {"fail-call add_LostFocus", "the focus handler could not be registered"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    EXPECT_EQ(run({c.failure}), 101);
+    EXPECT_TRUE(starts_with(error_output_, std::string(kReportSentence))) << error_output_;
+    EXPECT_NE(error_output_.find(std::string("failed to create webview: ") + c.cause),
+              std::string::npos)
+        << error_output_;
+    EXPECT_EQ(std::count(error_output_.begin(), error_output_.end(), '\n'), 1) << error_output_;
+  }
 }
 
 TEST_F(WebView2Run, WithoutTheLoaderBesideItTheProgramEndsWith101) {

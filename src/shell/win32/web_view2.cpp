@@ -122,6 +122,16 @@ WebView2::~WebView2() {
   release();
 }
 
+namespace {
+
+// One step of making the web view: a failure ends the start, naming the step.
+Result<void, std::string> step(HRESULT result, const char* what) {
+  if (SUCCEEDED(result)) return {};
+  return fail(std::string(what) + ": " + hresult_text(result));
+}
+
+}  // namespace
+
 Result<void, std::string> WebView2::build(const WindowSpec& plan) {
   const WindowEntry& entry = *plan.entry;
   if (auto done = create_environment(plan); !done) return done;
@@ -130,35 +140,47 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan) {
   // A page's window.close(): the window goes at once, without a close request.
   const HWND handle = window_.handle();
   wv2::EventToken token{};
-  HRESULT result = web_view_->add_WindowCloseRequested(
-      make_callback<wv2::ICoreWebView2WindowCloseRequestedEventHandler>([handle](
-                                                                            wv2::ICoreWebView2*,
-                                                                            IUnknown*) -> HRESULT {
-        return DestroyWindow(handle) ? S_OK : E_FAIL;
-      }).get(),
-      &token);
-  if (FAILED(result)) return fail(hresult_text(result));
+  auto done = step(web_view_->add_WindowCloseRequested(
+                       make_callback<wv2::ICoreWebView2WindowCloseRequestedEventHandler>(
+                           [handle](wv2::ICoreWebView2*, IUnknown*) -> HRESULT {
+                             return DestroyWindow(handle) ? S_OK : E_FAIL;
+                           })
+                           .get(),
+                       &token),
+                   "the page-close handler could not be registered");
+  if (!done) return done;
 
-  if (auto done = apply_settings(entry); !done) return done;
+  if (done = apply_settings(entry); !done) return done;
   if (entry.theme) set_color_scheme(*entry.theme);
   RECT client{};
   GetClientRect(handle, &client);
-  controller_->put_Bounds(client);
-
-  if (auto done = add_script(webview2_ipc_script()); !done) return done;
-  for (const auto& script : plan.page_scripts) {
-    if (auto done = add_script(script); !done) return done;
+  if (done = step(controller_->put_Bounds(client), "the web view's bounds could not be set");
+      !done) {
+    return done;
   }
-  if (auto done = add_handlers(); !done) return done;
 
-  result = web_view_->Navigate(wide(plan.address.href()).c_str());
-  if (FAILED(result)) return fail(hresult_text(result));
+  if (done = add_script(webview2_ipc_script()); !done) return done;
+  for (const auto& script : plan.page_scripts) {
+    if (done = add_script(script); !done) return done;
+  }
+  if (done = add_handlers(plan); !done) return done;
+
+  if (done = step(web_view_->Navigate(wide(plan.address.href()).c_str()), "navigation failed");
+      !done) {
+    return done;
+  }
 
   if (!window_.attach_web_view_host(this)) {
     return fail("the window could not be hooked: " + system_error_text(GetLastError()));
   }
-  controller_->put_IsVisible(TRUE);
-  controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
+  if (done = step(controller_->put_IsVisible(TRUE), "the web view could not be shown"); !done) {
+    return done;
+  }
+  if (done = step(controller_->MoveFocus(wv2::kMoveFocusProgrammatic),
+                  "the focus could not be moved into the web view");
+      !done) {
+    return done;
+  }
   if (entry.file_drop_enabled) window_.take_over_file_drop();
 
   Win32NativeWindow* window = &window_;
@@ -169,9 +191,13 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan) {
           return S_OK;
         });
   };
-  controller_->add_GotFocus(focus_handler(true).get(), &token);
-  controller_->add_LostFocus(focus_handler(false).get(), &token);
-  return {};
+  if (done = step(controller_->add_GotFocus(focus_handler(true).get(), &token),
+                  "the focus handler could not be registered");
+      !done) {
+    return done;
+  }
+  return step(controller_->add_LostFocus(focus_handler(false).get(), &token),
+              "the focus handler could not be registered");
 }
 
 Result<void, std::string> WebView2::create_environment(const WindowSpec& plan) {
@@ -243,19 +269,45 @@ Result<void, std::string> WebView2::create_controller() {
 Result<void, std::string> WebView2::apply_settings(const WindowEntry& entry) {
   ComPtr<wv2::ICoreWebView2Settings> settings;
   const HRESULT got = web_view_->get_Settings(settings.put());
-  if (FAILED(got) || !settings) return fail(hresult_text(FAILED(got) ? got : E_POINTER));
-  settings->put_IsStatusBarEnabled(FALSE);
-  settings->put_AreDefaultContextMenusEnabled(TRUE);
-  settings->put_IsZoomControlEnabled(FALSE);
-  settings->put_AreDevToolsEnabled(FALSE);
+  if (FAILED(got) || !settings) {
+    return step(FAILED(got) ? got : E_POINTER, "the web view's settings could not be read");
+  }
   // Browser accelerator keys stay on: the runtime's default is what we want.
-  // Older runtimes lack pinch zoom control; they keep their default.
-  if (auto settings5 = settings.query<wv2::ICoreWebView2Settings5>()) {
-    settings5->put_IsPinchZoomEnabled(FALSE);
+  using Put = HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2Settings::*)(BOOL);
+  const struct {
+    Put put;
+    BOOL value;
+    const char* failure;
+  } switches[] = {
+      {&wv2::ICoreWebView2Settings::put_IsStatusBarEnabled, FALSE,
+       "the status bar could not be turned off"},
+      {&wv2::ICoreWebView2Settings::put_AreDefaultContextMenusEnabled, TRUE,
+       "the context menus could not be turned on"},
+      {&wv2::ICoreWebView2Settings::put_IsZoomControlEnabled, FALSE,
+       "zoom could not be turned off"},
+      {&wv2::ICoreWebView2Settings::put_AreDevToolsEnabled, FALSE,
+       "the developer tools could not be turned off"},
+  };
+  for (const auto& setting : switches) {
+    if (auto done = step((settings.get()->*setting.put)(setting.value), setting.failure); !done) {
+      return done;
+    }
+  }
+  // Every runtime that meets our target version has pinch zoom control; one
+  // that lacks it would leave the page zoomable against the settings.
+  auto settings5 = settings.query<wv2::ICoreWebView2Settings5>();
+  if (auto done = step(settings5 ? settings5->put_IsPinchZoomEnabled(FALSE) : E_NOINTERFACE,
+                       "pinch zoom could not be turned off");
+      !done) {
+    return done;
   }
   if (entry.user_agent) {
-    if (auto settings2 = settings.query<wv2::ICoreWebView2Settings2>()) {
-      settings2->put_UserAgent(wide(*entry.user_agent).c_str());
+    auto settings2 = settings.query<wv2::ICoreWebView2Settings2>();
+    if (auto done = step(
+            settings2 ? settings2->put_UserAgent(wide(*entry.user_agent).c_str()) : E_NOINTERFACE,
+            "the user agent could not be set");
+        !done) {
+      return done;
     }
   }
   return {};
@@ -279,43 +331,51 @@ Result<void, std::string> WebView2::add_script(const std::string& script) {
   return {};
 }
 
-Result<void, std::string> WebView2::add_handlers() {
+Result<void, std::string> WebView2::add_handlers(const WindowSpec& plan) {
   wv2::EventToken token{};
-  HRESULT result = web_view_->add_WebMessageReceived(
-      make_callback<wv2::ICoreWebView2WebMessageReceivedEventHandler>(
-          [this, alive = alive_](wv2::ICoreWebView2*,
-                                 wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
-            return *alive ? on_web_message(args) : S_OK;
-          })
-          .get(),
-      &token);
-  if (FAILED(result)) return fail(hresult_text(result));
+  auto done =
+      step(web_view_->add_WebMessageReceived(
+               make_callback<wv2::ICoreWebView2WebMessageReceivedEventHandler>(
+                   [this, alive = alive_](wv2::ICoreWebView2*,
+                                          wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
+                     return *alive ? on_web_message(args) : S_OK;
+                   })
+                   .get(),
+               &token),
+           "the message handler could not be registered");
+  if (!done) return done;
 
   // Every navigation is allowed, whatever its address.
-  result = web_view_->add_NavigationStarting(
-      make_callback<wv2::ICoreWebView2NavigationStartingEventHandler>(
-          [](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
-            LPWSTR uri = nullptr;
-            if (args && SUCCEEDED(args->get_Uri(&uri))) take_text(uri);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  if (FAILED(result)) return fail(hresult_text(result));
+  done = step(web_view_->add_NavigationStarting(
+                  make_callback<wv2::ICoreWebView2NavigationStartingEventHandler>(
+                      [](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+                        LPWSTR uri = nullptr;
+                        if (args && SUCCEEDED(args->get_Uri(&uri))) take_text(uri);
+                        return S_OK;
+                      })
+                      .get(),
+                  &token),
+              "the navigation handler could not be registered");
+  if (!done) return done;
 
-  const std::wstring filter = L"https://" + wide(kLocalContentHost) + L".*";
-  result = web_view_->AddWebResourceRequestedFilter(filter.c_str(), wv2::kWebResourceContextAll);
-  if (FAILED(result)) return fail(hresult_text(result));
-  result = web_view_->add_WebResourceRequested(
-      make_callback<wv2::ICoreWebView2WebResourceRequestedEventHandler>(
-          [this, alive = alive_](wv2::ICoreWebView2*,
-                                 wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
-            return *alive ? on_resource_requested(args) : S_OK;
-          })
-          .get(),
-      &token);
-  if (FAILED(result)) return fail(hresult_text(result));
-  return {};
+  // The runtime matches filters with `*` as the only wildcard, so this takes
+  // every address under the local-content host (qelvo.localhost) and nothing
+  // of the service's.
+  const std::wstring filter = std::wstring(plan.local_content_over_http ? L"http" : L"https") +
+                              L"://" + wide(kLocalContentScheme) + L".*";
+  done = step(web_view_->AddWebResourceRequestedFilter(filter.c_str(), wv2::kWebResourceContextAll),
+              "the local-content filter could not be added");
+  if (!done) return done;
+  return step(
+      web_view_->add_WebResourceRequested(
+          make_callback<wv2::ICoreWebView2WebResourceRequestedEventHandler>(
+              [this, alive = alive_](wv2::ICoreWebView2*,
+                                     wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
+                return *alive ? on_resource_requested(args) : S_OK;
+              })
+              .get(),
+          &token),
+      "the local-content handler could not be registered");
 }
 
 HRESULT WebView2::on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {

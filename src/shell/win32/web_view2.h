@@ -41,7 +41,7 @@ class WebView2 final : public WebViewHost {
   Result<void, std::string> create_controller();
   Result<void, std::string> apply_settings(const WindowEntry& entry);
   Result<void, std::string> add_script(const std::string& script);
-  Result<void, std::string> add_handlers();
+  Result<void, std::string> add_handlers(const WindowSpec& plan);
   HRESULT on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void release();

@@ -5,11 +5,16 @@
 //
 //   QELVO_WEBVIEW2_DOUBLE_LOG     file that receives one line per call
 //   QELVO_WEBVIEW2_DOUBLE_SCRIPT  the page's script, one step per line:
-//     fail environment|runtime|controller|script   (read at load)
+//     fail environment|runtime|controller|script|settings5   (read at load)
+//     fail-call <call>   that call answers E_FAIL (read at load), e.g.
+//                        fail-call put_IsVisible
+//     request <uri>      the page asks for a resource: the request handler
+//                        hears of it only when a filter matches, as in the
+//                        runtime (`*` matches any run of characters)
 //     early close-window  WM_CLOSE while the controller is being created
 //     post <text>        a string message of the shown document, framed as
-//                        the web view's own script frames it (\uXXXX and \\
-//                        are decoded)
+//                        the web view's own script frames it (\uXXXX and a
+//                        doubled backslash are decoded)
 //     post-previous <text>  the same from the document shown before
 //     post-json <json>   a message that is not a string
 //     wait <text>        until an ExecuteScript text contains <text>
@@ -18,7 +23,6 @@
 //                        moves to <uri> at once, the shown document stays
 //     commit <uri>       a new document at <uri> is shown and says so (the
 //                        program's own navigation commits before step one)
-//     request <uri>      the page asks for a resource
 //     page-close         the page asks to close its window
 //     close-window       WM_CLOSE to the parent window (the close box)
 //     focus | blur       the web view gains or loses the focus
@@ -26,6 +30,7 @@
 // The steps start once the program has navigated.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -34,6 +39,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/win32/com_ptr.h"
@@ -121,6 +127,7 @@ struct Step {
 
 struct Page {
   std::set<std::string> failures;
+  std::set<std::string> failing_calls;
   std::deque<Step> steps;
   std::vector<std::string> executed;  // every ExecuteScript text
   size_t next_executed = 0;           // where the next `wait` looks from
@@ -145,6 +152,8 @@ Page& page() {
         Step step{line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1)};
         if (step.action == "fail" || step.action == "early") {
           loaded->failures.insert(step.argument);
+        } else if (step.action == "fail-call") {
+          loaded->failing_calls.insert(step.argument);
         } else {
           loaded->steps.push_back(step);
         }
@@ -157,6 +166,25 @@ Page& page() {
 
 bool failing(const char* what) {
   return page().failures.count(what) != 0;
+}
+
+// What a call answers: E_FAIL when the script says so.
+HRESULT outcome_of(const std::string& call) {
+  return page().failing_calls.count(call) != 0 ? E_FAIL : S_OK;
+}
+
+// The runtime's filter match: `*` stands for any run of characters, every
+// other character for itself.
+bool filter_matches(std::wstring_view filter, std::wstring_view uri) {
+  if (filter.empty()) return uri.empty();
+  if (filter.front() == L'*') {
+    for (size_t skip = 0; skip <= uri.size(); ++skip) {
+      if (filter_matches(filter.substr(1), uri.substr(skip))) return true;
+    }
+    return false;
+  }
+  return !uri.empty() && filter.front() == uri.front() &&
+         filter_matches(filter.substr(1), uri.substr(1));
 }
 
 void run_steps();
@@ -252,6 +280,10 @@ class Object : public Interface {
 class Settings final : public Object<wv2::ICoreWebView2Settings5> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (failing("settings5") && IsEqualIID(id, wv2::ICoreWebView2Settings5::kIid)) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
     return answer(id, object,
                   {wv2::ICoreWebView2Settings::kIid, wv2::ICoreWebView2Settings2::kIid,
                    wv2::ICoreWebView2Settings3::kIid, wv2::ICoreWebView2Settings5::kIid});
@@ -288,7 +320,7 @@ class Settings final : public Object<wv2::ICoreWebView2Settings5> {
  private:
   HRESULT set(const char* name, BOOL on) {
     record(std::string(name) + " " + std::to_string(on));
-    return S_OK;
+    return outcome_of(name);
   }
 };
 
@@ -396,6 +428,10 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   }
   HRESULT STDMETHODCALLTYPE get_Settings(wv2::ICoreWebView2Settings** settings) override {
     record("get_Settings");
+    if (FAILED(outcome_of("get_Settings"))) {
+      *settings = nullptr;
+      return E_FAIL;
+    }
     *settings = new Settings();
     return S_OK;
   }
@@ -418,7 +454,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     record("add_NavigationStarting");
     navigation_ = ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>::share(handler);
     token->value = 1;
-    return S_OK;
+    return outcome_of("add_NavigationStarting");
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
@@ -450,7 +486,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     record("add_WebMessageReceived");
     message_ = ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>::share(handler);
     token->value = 2;
-    return S_OK;
+    return outcome_of("add_WebMessageReceived");
   }
   HRESULT STDMETHODCALLTYPE
   add_WebResourceRequested(wv2::ICoreWebView2WebResourceRequestedEventHandler* handler,
@@ -458,12 +494,13 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     record("add_WebResourceRequested");
     resource_ = ComPtr<wv2::ICoreWebView2WebResourceRequestedEventHandler>::share(handler);
     token->value = 3;
-    return S_OK;
+    return outcome_of("add_WebResourceRequested");
   }
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, wv2::WebResourceContext context) override {
     record("AddWebResourceRequestedFilter " + utf8(uri) + " " + std::to_string(context));
-    return S_OK;
+    filters_.push_back(uri);
+    return outcome_of("AddWebResourceRequestedFilter");
   }
   HRESULT STDMETHODCALLTYPE
   add_WindowCloseRequested(wv2::ICoreWebView2WindowCloseRequestedEventHandler* handler,
@@ -471,7 +508,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     record("add_WindowCloseRequested");
     close_ = ComPtr<wv2::ICoreWebView2WindowCloseRequestedEventHandler>::share(handler);
     token->value = 4;
-    return S_OK;
+    return outcome_of("add_WindowCloseRequested");
   }
   HRESULT STDMETHODCALLTYPE get_Profile(wv2::ICoreWebView2Profile** profile) override {
     record("get_Profile");
@@ -502,8 +539,12 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     }
     source_ = uri;
   }
-  void request(const std::wstring&) {
-    if (!resource_) return;
+  void request(const std::wstring& uri) {
+    const bool filtered = std::any_of(filters_.begin(), filters_.end(), [&](const auto& filter) {
+      return filter_matches(filter, uri);
+    });
+    if (!filtered) record("request not filtered " + utf8(uri));
+    if (!resource_ || !filtered) return;
     auto args = ComPtr<ResourceArgs>::adopt(new ResourceArgs());
     resource_->Invoke(this, args.get());
   }
@@ -547,6 +588,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
 
   std::wstring source_;
   std::vector<std::wstring> documents_;  // the address of each, in the order shown
+  std::vector<std::wstring> filters_;
   int scripts_ = 0;
   ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler> navigation_;
   ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler> message_;
@@ -561,30 +603,30 @@ class Controller final : public Object<wv2::ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
     record("put_IsVisible " + std::to_string(visible));
-    return S_OK;
+    return outcome_of("put_IsVisible");
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
     record("put_Bounds " + std::to_string(bounds.left) + " " + std::to_string(bounds.top) + " " +
            std::to_string(bounds.right) + " " + std::to_string(bounds.bottom));
-    return S_OK;
+    return outcome_of("put_Bounds");
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(wv2::MoveFocusReason reason) override {
     record("MoveFocus " + std::to_string(reason));
-    return S_OK;
+    return outcome_of("MoveFocus");
   }
   HRESULT STDMETHODCALLTYPE add_GotFocus(wv2::ICoreWebView2FocusChangedEventHandler* handler,
                                          wv2::EventToken* token) override {
     record("add_GotFocus");
     got_focus_ = ComPtr<wv2::ICoreWebView2FocusChangedEventHandler>::share(handler);
     token->value = 5;
-    return S_OK;
+    return outcome_of("add_GotFocus");
   }
   HRESULT STDMETHODCALLTYPE add_LostFocus(wv2::ICoreWebView2FocusChangedEventHandler* handler,
                                           wv2::EventToken* token) override {
     record("add_LostFocus");
     lost_focus_ = ComPtr<wv2::ICoreWebView2FocusChangedEventHandler>::share(handler);
     token->value = 6;
-    return S_OK;
+    return outcome_of("add_LostFocus");
   }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
     record("NotifyParentWindowPositionChanged");
