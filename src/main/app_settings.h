@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -124,8 +125,10 @@ struct AppSettings {
 
 using SharedSettings = std::shared_ptr<const AppSettings>;
 
-// Builds the settings from the compiled-in constants. Fails only when a
-// constant does not parse, with the parser's description.
-Result<SharedSettings, std::string> build_app_settings();
+// Builds the settings from the compiled-in constants and the address of the
+// service's web application (fixed when the program is built; each program
+// copy passes its own). Fails only when a text does not parse, with the
+// parser's description.
+Result<SharedSettings, std::string> build_app_settings(std::string_view service_url);
 
 }  // namespace qelvo

@@ -20,12 +20,13 @@ int report_start_failure(const std::string& description) {
 
 }  // namespace
 
-int program_main(int argc, char** argv, const std::function<void(shell::ShellBuilder&)>& adjust) {
+int program_main(int argc, char** argv, std::string_view service_url,
+                 const std::function<void(shell::ShellBuilder&)>& adjust) {
   shell::ShellBuilder builder = shell::ShellBuilder::with_defaults();
   bridge::install_page_bridge(builder, bridge::handle_app_command);
   if (adjust) adjust(builder);
 
-  auto settings = build_app_settings();
+  auto settings = build_app_settings(service_url);
   if (!settings) return report_start_failure(settings.error());
 
   const std::string error =

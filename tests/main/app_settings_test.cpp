@@ -13,7 +13,7 @@ namespace {
 class AppSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto built = build_app_settings();
+    auto built = build_app_settings("https://chat.qelvo.com/");
     ASSERT_TRUE(built) << built.error();
     settings_ = std::move(built).value();
   }
@@ -44,6 +44,26 @@ TEST_F(AppSettingsTest, BothContentSourcesAreTheServiceUrl) {
   ASSERT_TRUE(std::holds_alternative<url::Url>(build.dev_url));
   EXPECT_EQ(std::get<url::Url>(build.dev_url).href(), "https://chat.qelvo.com/");
   EXPECT_FALSE(build.inject_global_api);
+}
+
+TEST(BuildAppSettings, EachProgramCopyShowsTheAddressItIsBuiltWith) {
+  auto loopback = build_app_settings("http://127.0.0.1:8080/");
+  ASSERT_TRUE(loopback) << loopback.error();
+  const auto& build = (*loopback)->config.build;
+  ASSERT_TRUE(std::holds_alternative<url::Url>(build.content_url));
+  EXPECT_EQ(std::get<url::Url>(build.content_url).href(), "http://127.0.0.1:8080/");
+  ASSERT_TRUE(std::holds_alternative<url::Url>(build.dev_url));
+  EXPECT_EQ(std::get<url::Url>(build.dev_url).href(), "http://127.0.0.1:8080/");
+}
+
+TEST(BuildAppSettings, AnAddressThatDoesNotParseNamesTheParserError) {
+  for (const char* address : {"", "chat.qelvo.com", "https://exa mple.com/"}) {
+    SCOPED_TRACE(address);
+    const auto built = build_app_settings(address);
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error(), "the service URL `" + std::string(address) + "` does not parse: " +
+                                 std::string(url::parse(address).error().text()));
+  }
 }
 
 TEST_F(AppSettingsTest, TheOneWindowEntryIsMain) {
