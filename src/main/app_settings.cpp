@@ -64,4 +64,22 @@ Result<SharedSettings, std::string> build_app_settings(std::string_view service_
   return SharedSettings(std::move(settings));
 }
 
+shell::ShellSettings shell_settings_from(const SharedSettings& settings) {
+  const ShellConfig& config = settings->config;
+  shell::ShellSettings for_shell;
+  for_shell.windows = config.windows;
+  for_shell.content_source = settings->content_source();
+  for_shell.local_content_over_http = config.security.local_content_over_http;
+  for_shell.identifier = config.bundle.identifier;
+  for_shell.file_scope = config.allowlist.file_scope;
+  if (const auto* fixed = std::get_if<FixedRuntime>(&config.bundle.webview_runtime)) {
+    for_shell.fixed_runtime = *fixed;
+  }
+  if (settings->default_window_icon) {
+    for_shell.default_window_icon =
+        std::shared_ptr<const shell::RgbaIcon>(settings, &*settings->default_window_icon);
+  }
+  return for_shell;
+}
+
 }  // namespace qelvo

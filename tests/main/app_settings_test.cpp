@@ -120,5 +120,52 @@ TEST_F(AppSettingsTest, DefaultWindowIconIsACopyOfTheEmbeddedPixels) {
   EXPECT_TRUE(std::equal(icon.rgba.begin(), icon.rgba.end(), embedded.begin(), embedded.end()));
 }
 
+TEST_F(AppSettingsTest, TheShellSharesTheIconAndKeepsItAlive) {
+  const shell::RgbaIcon* pixels = &*settings_->default_window_icon;
+  shell::ShellSettings for_shell = shell_settings_from(settings_);
+  settings_.reset();
+  ASSERT_EQ(for_shell.default_window_icon.get(), pixels);
+  EXPECT_EQ(for_shell.default_window_icon->rgba.size(), 1'000'000u);
+}
+
+// Every field the shell reads, each set apart from its default so that one
+// taken from the wrong place shows.
+TEST(ShellSettingsFrom, CarriesWhatTheShellReads) {
+  AppSettings settings;
+  ShellConfig& config = settings.config;
+  config.build.dev_url = *url::parse("https://dev.qelvo.test/");
+  config.build.content_url = *url::parse("https://chat.qelvo.test/app/");
+  config.windows.resize(2);
+  config.windows[0].label = "main";
+  config.windows[1].label = "second";
+  config.windows[1].title = "Second";
+  config.bundle.identifier = "com.example.other";
+  config.bundle.webview_runtime = FixedRuntime{"runtime/fixed"};
+  config.security.local_content_over_http = true;
+  config.allowlist.file_scope = FileScopeRules{{"/srv/a"}, {"/srv/a/b"}, true};
+
+  const auto for_shell = shell_settings_from(std::make_shared<const AppSettings>(settings));
+  ASSERT_EQ(for_shell.windows.size(), 2u);
+  EXPECT_EQ(for_shell.windows[0].label, "main");
+  EXPECT_EQ(for_shell.windows[1].label, "second");
+  EXPECT_EQ(for_shell.windows[1].title, "Second");
+  ASSERT_TRUE(std::holds_alternative<url::Url>(for_shell.content_source));
+  EXPECT_EQ(std::get<url::Url>(for_shell.content_source).href(), "https://chat.qelvo.test/app/");
+  EXPECT_TRUE(for_shell.local_content_over_http);
+  EXPECT_EQ(for_shell.identifier, "com.example.other");
+  ASSERT_TRUE(for_shell.fixed_runtime);
+  EXPECT_EQ(for_shell.fixed_runtime->path, "runtime/fixed");
+  ASSERT_TRUE(std::holds_alternative<FileScopeRules>(for_shell.file_scope));
+  const auto& rules = std::get<FileScopeRules>(for_shell.file_scope);
+  EXPECT_EQ(rules.allow, std::vector<std::string>{"/srv/a"});
+  EXPECT_EQ(rules.deny, std::vector<std::string>{"/srv/a/b"});
+  EXPECT_TRUE(rules.require_literal_leading_dot);
+  EXPECT_FALSE(for_shell.default_window_icon);
+
+  // An installer mode leaves the runtime to the web view.
+  settings.config.bundle.webview_runtime = RuntimeInstaller::kOfflineInstaller;
+  EXPECT_FALSE(shell_settings_from(std::make_shared<const AppSettings>(settings)).fixed_runtime);
+}
+
 }  // namespace
 }  // namespace qelvo

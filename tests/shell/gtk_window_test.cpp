@@ -33,7 +33,7 @@ class GtkWindowTest : public ::testing::Test {
 
     auto settings = build_app_settings("http://127.0.0.1:9/");
     ASSERT_TRUE(settings) << settings.error();
-    shell_ = std::make_unique<Shell>(ShellBuilder::with_defaults(), std::move(settings).value(),
+    shell_ = std::make_unique<Shell>(ShellBuilder::with_defaults(), shell_settings_from(*settings),
                                      make_platform(0, nullptr));
     auto started = shell_->start();
     ASSERT_TRUE(started) << started.error();
