@@ -47,7 +47,7 @@ class CountingPage : public qelvo::testing::FakeNativeWindow {
 // work runs at once.
 class BenchProgram : public shell::WindowOwner, public bridge::BridgeHost {
  public:
-  BenchProgram() : settings_(build_app_settings().value()) {}
+  BenchProgram() : settings_(build_app_settings("https://chat.qelvo.com/").value()) {}
 
   std::shared_ptr<shell::Window> open(const std::string& label) {
     auto window = std::make_shared<shell::Window>(*this, label);
@@ -267,7 +267,7 @@ void size_changes(benchmark::State& state) {
 
 void app_settings(benchmark::State& state) {
   for (auto _ : state) {
-    auto settings = build_app_settings();
+    auto settings = build_app_settings("https://chat.qelvo.com/");
     benchmark::DoNotOptimize(settings);
   }
 }

@@ -19,7 +19,7 @@ using namespace qelvo::robustness;
 namespace {
 
 const SharedSettings& settings() {
-  static const SharedSettings shared = *build_app_settings();
+  static const SharedSettings shared = *build_app_settings("https://chat.qelvo.com/");
   return shared;
 }
 

@@ -12,12 +12,13 @@ namespace {
 // Everything the bridge keeps for the running program; made on first use,
 // when the shell exists, and kept until the process ends.
 struct ProgramBridge {
-  ProgramBridge(shell::Shell& shell, const AppCommandHandler& app_commands)
-      : host(shell),
-        pages(host, shell.settings()->config.security.remote_ipc_access),
+  ProgramBridge(shell::Shell& shell, const SharedSettings& settings,
+                const AppCommandHandler& app_commands)
+      : host(shell, settings),
+        pages(host, settings->config.security.remote_ipc_access),
         events(host),
         modules(host, events),
-        script_settings(page_script_settings(*shell.settings())) {
+        script_settings(page_script_settings(*settings)) {
     pages.set_app_command_handler(app_commands);
     pages.set_module_handler([this](const std::string& module, json::Value payload,
                                     const std::shared_ptr<shell::Window>& window,
@@ -35,10 +36,11 @@ struct ProgramBridge {
 
 }  // namespace
 
-void install_page_bridge(shell::ShellBuilder& builder, AppCommandHandler app_commands) {
+void install_page_bridge(shell::ShellBuilder& builder, SharedSettings settings,
+                         AppCommandHandler app_commands) {
   auto state = std::make_shared<std::unique_ptr<ProgramBridge>>();
-  auto bridge_for = [state, app_commands](shell::Shell& shell) -> ProgramBridge& {
-    if (!*state) *state = std::make_unique<ProgramBridge>(shell, app_commands);
+  auto bridge_for = [state, settings, app_commands](shell::Shell& shell) -> ProgramBridge& {
+    if (!*state) *state = std::make_unique<ProgramBridge>(shell, settings, app_commands);
     return **state;
   };
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "bridge/page_bridge.h"
+#include "main/app_settings.h"
 #include "shell/shell.h"
 
 namespace qelvo::bridge {
 
-void install_page_bridge(shell::ShellBuilder& builder, AppCommandHandler app_commands);
+void install_page_bridge(shell::ShellBuilder& builder, SharedSettings settings,
+                         AppCommandHandler app_commands);
 
 }  // namespace qelvo::bridge

@@ -8,9 +8,10 @@ namespace qelvo::bridge {
 
 class ShellHost : public BridgeHost {
  public:
-  explicit ShellHost(shell::Shell& shell) : shell_(shell) {}
+  ShellHost(shell::Shell& shell, SharedSettings settings)
+      : shell_(shell), settings_(std::move(settings)) {}
 
-  const AppSettings& settings() const override { return *shell_.settings(); }
+  const AppSettings& settings() const override { return *settings_; }
   std::shared_ptr<shell::Window> find_window(std::string_view label) const override {
     return shell_.find_window(label);
   }
@@ -25,6 +26,7 @@ class ShellHost : public BridgeHost {
 
  private:
   shell::Shell& shell_;
+  SharedSettings settings_;
 };
 
 }  // namespace qelvo::bridge

@@ -4,7 +4,6 @@
 
 #include "icons/window_icon.h"
 #include "main/app_identity.h"
-#include "main/service_url.h"
 #include "support/url/url.h"
 
 namespace qelvo {
@@ -33,11 +32,11 @@ shell::RgbaIcon default_window_icon() {
 
 }  // namespace
 
-Result<SharedSettings, std::string> build_app_settings() {
-  auto service_url = url::parse(service_url_text());
-  if (!service_url) {
-    return fail("the service URL `" + std::string(service_url_text()) +
-                "` does not parse: " + std::string(service_url.error().text()));
+Result<SharedSettings, std::string> build_app_settings(std::string_view service_url) {
+  auto content_url = url::parse(service_url);
+  if (!content_url) {
+    return fail("the service URL `" + std::string(service_url) +
+                "` does not parse: " + std::string(content_url.error().text()));
   }
   auto version = parse_semver(identity::kVersion);
   if (!version) return fail("the version does not parse: " + version.error().message);
@@ -48,8 +47,8 @@ Result<SharedSettings, std::string> build_app_settings() {
   auto settings = std::make_shared<AppSettings>();
   ShellConfig& config = settings->config;
   config.package = {identity::kProductName, identity::kVersion};
-  config.build.dev_url = *service_url;
-  config.build.content_url = *service_url;
+  config.build.dev_url = *content_url;
+  config.build.content_url = *content_url;
   config.build.inject_global_api = false;
   config.windows = {main_window_entry()};
   config.bundle.identifier = identity::kIdentifier;
@@ -63,6 +62,24 @@ Result<SharedSettings, std::string> build_app_settings() {
   settings->default_window_icon = default_window_icon();
   settings->open_scope.open_pattern = std::move(open_pattern).value();
   return SharedSettings(std::move(settings));
+}
+
+shell::ShellSettings shell_settings_from(const SharedSettings& settings) {
+  const ShellConfig& config = settings->config;
+  shell::ShellSettings for_shell;
+  for_shell.windows = config.windows;
+  for_shell.content_source = settings->content_source();
+  for_shell.local_content_over_http = config.security.local_content_over_http;
+  for_shell.identifier = config.bundle.identifier;
+  for_shell.file_scope = config.allowlist.file_scope;
+  if (const auto* fixed = std::get_if<FixedRuntime>(&config.bundle.webview_runtime)) {
+    for_shell.fixed_runtime = *fixed;
+  }
+  if (settings->default_window_icon) {
+    for_shell.default_window_icon =
+        std::shared_ptr<const shell::RgbaIcon>(settings, &*settings->default_window_icon);
+  }
+  return for_shell;
 }
 
 }  // namespace qelvo

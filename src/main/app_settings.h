@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "shell/content_source.h"
 #include "shell/rgba_icon.h"
+#include "shell/shell_settings.h"
 #include "shell/window_entry.h"
 #include "support/regex/regex.h"
 #include "support/semver/semver.h"
@@ -41,9 +43,7 @@ struct BuildConfig {
   bool inject_global_api = false;
 };
 
-struct FixedRuntime {
-  std::string path;  // relative to the executable's folder
-};
+using FixedRuntime = shell::FixedRuntime;
 enum class RuntimeInstaller { kDownloadBootstrapper, kEmbedBootstrapper, kOfflineInstaller, kSkip };
 using WebViewRuntime = std::variant<RuntimeInstaller, FixedRuntime>;
 
@@ -76,15 +76,9 @@ struct SecurityConfig {
 
 // File access patterns: a plain allow-list, or allow and deny lists with a
 // rule for dot files.
-struct FileScopePatterns {
-  std::vector<std::string> allow;
-};
-struct FileScopeRules {
-  std::vector<std::string> allow;
-  std::vector<std::string> deny;
-  bool require_literal_leading_dot = false;
-};
-using FileScopeConfig = std::variant<FileScopePatterns, FileScopeRules>;
+using FileScopePatterns = shell::FileScopePatterns;
+using FileScopeRules = shell::FileScopeRules;
+using FileScopeConfig = shell::FileScopeConfig;
 
 struct AllowlistConfig {
   FileScopeConfig file_scope = FileScopePatterns{};
@@ -124,8 +118,16 @@ struct AppSettings {
 
 using SharedSettings = std::shared_ptr<const AppSettings>;
 
-// Builds the settings from the compiled-in constants. Fails only when a
-// constant does not parse, with the parser's description.
-Result<SharedSettings, std::string> build_app_settings();
+// Builds the settings from the compiled-in constants and the address of the
+// service's web application (fixed when the program is built; each program
+// copy passes its own). Fails only when a text does not parse, with the
+// parser's description.
+Result<SharedSettings, std::string> build_app_settings(std::string_view service_url);
+
+// What the shell reads of `settings`: the window entries, the content source
+// this build reads, the file scope, the runtime and the data folder's
+// identifier. The default window icon stays where it is: the shell's pointer
+// keeps `settings` alive.
+shell::ShellSettings shell_settings_from(const SharedSettings& settings);
 
 }  // namespace qelvo

@@ -20,16 +20,18 @@ int report_start_failure(const std::string& description) {
 
 }  // namespace
 
-int program_main(int argc, char** argv, const std::function<void(shell::ShellBuilder&)>& adjust) {
+int program_main(int argc, char** argv, std::string_view service_url,
+                 const std::function<void(shell::ShellBuilder&)>& adjust) {
+  auto built = build_app_settings(service_url);
+  if (!built) return report_start_failure(built.error());
+  const SharedSettings settings = std::move(built).value();
+
   shell::ShellBuilder builder = shell::ShellBuilder::with_defaults();
-  bridge::install_page_bridge(builder, bridge::handle_app_command);
+  bridge::install_page_bridge(builder, settings, bridge::handle_app_command);
   if (adjust) adjust(builder);
 
-  auto settings = build_app_settings();
-  if (!settings) return report_start_failure(settings.error());
-
-  const std::string error =
-      shell::run(std::move(builder), std::move(settings).value(), shell::make_platform(argc, argv));
+  const std::string error = shell::run(std::move(builder), shell_settings_from(settings),
+                                       shell::make_platform(argc, argv));
   return report_start_failure(error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 namespace qelvo::shell {
 struct ShellBuilder;
@@ -15,9 +16,10 @@ inline constexpr int kStartFailureStatus = 101;
 
 // Builds the settings and runs the shell. Returns only when start-up fails,
 // with the process's exit status; a normal end exits inside the event loop.
-// `adjust` sees the builder last, once the bridge is in (measuring builds use
-// it to watch the page's messages).
-int program_main(int argc, char** argv,
+// `service_url` is the address the program is built to show. `adjust` sees
+// the builder last, once the bridge is in (measuring builds use it to watch
+// the page's messages).
+int program_main(int argc, char** argv, std::string_view service_url,
                  const std::function<void(shell::ShellBuilder&)>& adjust = nullptr);
 
 }  // namespace qelvo

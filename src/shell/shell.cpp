@@ -9,7 +9,7 @@
 
 namespace qelvo::shell {
 
-Shell::Shell(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform)
+Shell::Shell(ShellBuilder builder, ShellSettings settings, std::unique_ptr<Platform> platform)
     : builder_(std::move(builder)),
       settings_(std::move(settings)),
       platform_(std::move(platform)),
@@ -22,9 +22,7 @@ Shell::~Shell() {
 }
 
 Result<void, std::string> Shell::start() {
-  const ShellConfig& config = settings_->config;
-
-  const std::vector<WindowEntry> pending = config.windows;
+  const std::vector<WindowEntry>& pending = settings_.windows;
 
   if (auto loop = platform_->create_event_loop(); !loop) return fail(loop.take_error());
   ui_thread_ = std::this_thread::get_id();
@@ -34,16 +32,14 @@ Result<void, std::string> Shell::start() {
 
   // Only the plain-list form with literal paths is supported.
   std::vector<std::filesystem::path> allowed;
-  if (const auto* patterns = std::get_if<FileScopePatterns>(&config.allowlist.file_scope)) {
+  if (const auto* patterns = std::get_if<FileScopePatterns>(&settings_.file_scope)) {
     allowed.assign(patterns->allow.begin(), patterns->allow.end());
   } else {
     return fail(std::string("the file scope supports only a plain list of paths"));
   }
   file_scope_ = std::make_unique<FileScope>(std::move(allowed));
 
-  if (const auto* fixed = std::get_if<FixedRuntime>(&config.bundle.webview_runtime)) {
-    platform_->use_fixed_runtime(fixed->path);
-  }
+  if (settings_.fixed_runtime) platform_->use_fixed_runtime(settings_.fixed_runtime->path);
 
   std::vector<std::string> labels;
   labels.reserve(pending.size());
@@ -70,12 +66,11 @@ Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
     return fail(ShellError{ShellErrorKind::kDuplicateLabel, entry.label, {}, {}});
   }
 
-  const ShellConfig& config = settings_->config;
-  const bool local_over_http = config.security.local_content_over_http;
-  auto address = window_address(entry.url, settings_->content_source(), local_over_http);
+  auto address =
+      window_address(entry.url, settings_.content_source, settings_.local_content_over_http);
   if (!address) return fail(address.take_error());
 
-  const auto data_folder = data_folder_for(platform_->user_data_root(), config.bundle.identifier);
+  const auto data_folder = data_folder_for(platform_->user_data_root(), settings_.identifier);
   if (data_folder) {
     if (auto made = ensure_folder(*data_folder); !made) return fail(made.take_error());
   }
@@ -85,8 +80,9 @@ Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
       .entry = &entry,
       .address = std::move(address).value(),
       .data_folder = data_folder,
-      .icon = settings_->default_window_icon ? &*settings_->default_window_icon : nullptr,
+      .icon = settings_.default_window_icon.get(),
       .page_scripts = builder_.page_scripts(*this, *window, labels),
+      .local_content_over_http = settings_.local_content_over_http,
       .events = window.get(),
   };
 
@@ -137,7 +133,7 @@ void Shell::page_message(Window& window, std::string text) {
   builder_.on_page_message(*this, window, std::move(text));
 }
 
-std::string run(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform) {
+std::string run(ShellBuilder builder, ShellSettings settings, std::unique_ptr<Platform> platform) {
   Shell shell(std::move(builder), std::move(settings), std::move(platform));
   if (auto started = shell.start(); !started) return started.take_error();
   const int code = shell.run_event_loop();

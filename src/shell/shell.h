@@ -1,5 +1,5 @@
-// The running program: settings, the platform backend, the window table and
-// the start-up sequence.
+// The running program: the shell's settings, the platform backend, the window
+// table and the start-up sequence.
 #pragma once
 
 #include <functional>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "main/app_settings.h"
 #include "shell/file_scope.h"
+#include "shell/shell_settings.h"
 #include "shell/window.h"
 #include "shell/window_layer.h"
 #include "support/threading/task_pool.h"
@@ -40,7 +40,7 @@ struct ShellBuilder {
 
 class Shell : public WindowOwner {
  public:
-  Shell(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform);
+  Shell(ShellBuilder builder, ShellSettings settings, std::unique_ptr<Platform> platform);
   ~Shell();
 
   // Start-up: every step up to the event loop. An error stops the rest.
@@ -48,7 +48,7 @@ class Shell : public WindowOwner {
   // Runs the event loop; returns its exit code.
   int run_event_loop();
 
-  const SharedSettings& settings() const { return settings_; }
+  const ShellSettings& settings() const { return settings_; }
   const std::vector<std::string>& arguments() const { return arguments_; }
   FileScope& file_scope() override { return *file_scope_; }
   TaskPool& tasks() { return *tasks_; }
@@ -71,7 +71,7 @@ class Shell : public WindowOwner {
   void page_message(Window& window, std::string text) override;
 
   ShellBuilder builder_;
-  SharedSettings settings_;
+  const ShellSettings settings_;
   std::unique_ptr<Platform> platform_;
   std::thread::id ui_thread_ = std::this_thread::get_id();
   std::vector<std::string> arguments_;
@@ -84,6 +84,6 @@ class Shell : public WindowOwner {
 
 // The entry point's call: start, run, and exit the process with the loop's
 // code. Returns only when start-up fails, with the error's description.
-std::string run(ShellBuilder builder, SharedSettings settings, std::unique_ptr<Platform> platform);
+std::string run(ShellBuilder builder, ShellSettings settings, std::unique_ptr<Platform> platform);
 
 }  // namespace qelvo::shell

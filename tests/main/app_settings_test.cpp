@@ -13,7 +13,7 @@ namespace {
 class AppSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto built = build_app_settings();
+    auto built = build_app_settings("https://chat.qelvo.com/");
     ASSERT_TRUE(built) << built.error();
     settings_ = std::move(built).value();
   }
@@ -44,6 +44,26 @@ TEST_F(AppSettingsTest, BothContentSourcesAreTheServiceUrl) {
   ASSERT_TRUE(std::holds_alternative<url::Url>(build.dev_url));
   EXPECT_EQ(std::get<url::Url>(build.dev_url).href(), "https://chat.qelvo.com/");
   EXPECT_FALSE(build.inject_global_api);
+}
+
+TEST(BuildAppSettings, EachProgramCopyShowsTheAddressItIsBuiltWith) {
+  auto loopback = build_app_settings("http://127.0.0.1:8080/");
+  ASSERT_TRUE(loopback) << loopback.error();
+  const auto& build = (*loopback)->config.build;
+  ASSERT_TRUE(std::holds_alternative<url::Url>(build.content_url));
+  EXPECT_EQ(std::get<url::Url>(build.content_url).href(), "http://127.0.0.1:8080/");
+  ASSERT_TRUE(std::holds_alternative<url::Url>(build.dev_url));
+  EXPECT_EQ(std::get<url::Url>(build.dev_url).href(), "http://127.0.0.1:8080/");
+}
+
+TEST(BuildAppSettings, AnAddressThatDoesNotParseNamesTheParserError) {
+  for (const char* address : {"", "chat.qelvo.com", "https://exa mple.com/"}) {
+    SCOPED_TRACE(address);
+    const auto built = build_app_settings(address);
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error(), "the service URL `" + std::string(address) + "` does not parse: " +
+                                 std::string(url::parse(address).error().text()));
+  }
 }
 
 TEST_F(AppSettingsTest, TheOneWindowEntryIsMain) {
@@ -98,6 +118,53 @@ TEST_F(AppSettingsTest, DefaultWindowIconIsACopyOfTheEmbeddedPixels) {
   ASSERT_EQ(icon.rgba.size(), 1'000'000u);
   const auto embedded = icon::default_window_icon_rgba();
   EXPECT_TRUE(std::equal(icon.rgba.begin(), icon.rgba.end(), embedded.begin(), embedded.end()));
+}
+
+TEST_F(AppSettingsTest, TheShellSharesTheIconAndKeepsItAlive) {
+  const shell::RgbaIcon* pixels = &*settings_->default_window_icon;
+  shell::ShellSettings for_shell = shell_settings_from(settings_);
+  settings_.reset();
+  ASSERT_EQ(for_shell.default_window_icon.get(), pixels);
+  EXPECT_EQ(for_shell.default_window_icon->rgba.size(), 1'000'000u);
+}
+
+// Every field the shell reads, each set apart from its default so that one
+// taken from the wrong place shows.
+TEST(ShellSettingsFrom, CarriesWhatTheShellReads) {
+  AppSettings settings;
+  ShellConfig& config = settings.config;
+  config.build.dev_url = *url::parse("https://dev.qelvo.test/");
+  config.build.content_url = *url::parse("https://chat.qelvo.test/app/");
+  config.windows.resize(2);
+  config.windows[0].label = "main";
+  config.windows[1].label = "second";
+  config.windows[1].title = "Second";
+  config.bundle.identifier = "com.example.other";
+  config.bundle.webview_runtime = FixedRuntime{"runtime/fixed"};
+  config.security.local_content_over_http = true;
+  config.allowlist.file_scope = FileScopeRules{{"/srv/a"}, {"/srv/a/b"}, true};
+
+  const auto for_shell = shell_settings_from(std::make_shared<const AppSettings>(settings));
+  ASSERT_EQ(for_shell.windows.size(), 2u);
+  EXPECT_EQ(for_shell.windows[0].label, "main");
+  EXPECT_EQ(for_shell.windows[1].label, "second");
+  EXPECT_EQ(for_shell.windows[1].title, "Second");
+  ASSERT_TRUE(std::holds_alternative<url::Url>(for_shell.content_source));
+  EXPECT_EQ(std::get<url::Url>(for_shell.content_source).href(), "https://chat.qelvo.test/app/");
+  EXPECT_TRUE(for_shell.local_content_over_http);
+  EXPECT_EQ(for_shell.identifier, "com.example.other");
+  ASSERT_TRUE(for_shell.fixed_runtime);
+  EXPECT_EQ(for_shell.fixed_runtime->path, "runtime/fixed");
+  ASSERT_TRUE(std::holds_alternative<FileScopeRules>(for_shell.file_scope));
+  const auto& rules = std::get<FileScopeRules>(for_shell.file_scope);
+  EXPECT_EQ(rules.allow, std::vector<std::string>{"/srv/a"});
+  EXPECT_EQ(rules.deny, std::vector<std::string>{"/srv/a/b"});
+  EXPECT_TRUE(rules.require_literal_leading_dot);
+  EXPECT_FALSE(for_shell.default_window_icon);
+
+  // An installer mode leaves the runtime to the web view.
+  settings.config.bundle.webview_runtime = RuntimeInstaller::kOfflineInstaller;
+  EXPECT_FALSE(shell_settings_from(std::make_shared<const AppSettings>(settings)).fixed_runtime);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 
 namespace qelvo::robustness {
 
+inline constexpr const char* kServiceUrl = "https://chat.qelvo.com/";
+
 inline SharedSettings shared_settings() {
-  static const SharedSettings settings = *build_app_settings();
+  static const SharedSettings settings = *build_app_settings(kServiceUrl);
   return settings;
 }
-
-inline constexpr const char* kServiceUrl = "https://chat.qelvo.com/";
 
 class BridgeRig : public ::testing::Test {
  protected:

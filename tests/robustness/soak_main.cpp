@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   const long total = argc > 1 ? std::atol(argv[1]) : 1'000'000;
   const long warm_up = total / 10;
 
-  StandInProgram program(*build_app_settings());
+  StandInProgram program(*build_app_settings("https://chat.qelvo.com/"));
   program.keep_opened = false;
   WiredBridge bridge(program);
   bridge.pages.set_app_command_handler(bridge::handle_app_command);

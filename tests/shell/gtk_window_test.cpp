@@ -31,9 +31,9 @@ class GtkWindowTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", home, 1);
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
 
-    auto settings = build_app_settings();
+    auto settings = build_app_settings("http://127.0.0.1:9/");
     ASSERT_TRUE(settings) << settings.error();
-    shell_ = std::make_unique<Shell>(ShellBuilder::with_defaults(), std::move(settings).value(),
+    shell_ = std::make_unique<Shell>(ShellBuilder::with_defaults(), shell_settings_from(*settings),
                                      make_platform(0, nullptr));
     auto started = shell_->start();
     ASSERT_TRUE(started) << started.error();

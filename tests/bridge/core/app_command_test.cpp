@@ -16,7 +16,7 @@ struct GreetCase {
 };
 
 TEST(Greet, AnswersAndRefusals) {
-  auto settings = build_app_settings();
+  auto settings = build_app_settings("https://chat.qelvo.com/");
   ASSERT_TRUE(settings);
   testing::FakeProgram program(std::move(settings).value());
   const auto window = program.open("main", "https://chat.qelvo.com/");

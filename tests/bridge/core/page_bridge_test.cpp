@@ -13,7 +13,7 @@ namespace {
 class PageBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto settings = build_app_settings();
+    auto settings = build_app_settings("https://chat.qelvo.com/");
     ASSERT_TRUE(settings);
     program_ = std::make_unique<testing::FakeProgram>(std::move(settings).value());
   }

@@ -61,7 +61,7 @@ TEST(ReplyScript, TheThresholdIsOver10240Bytes) {
 class ReplyHandleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto settings = build_app_settings();
+    auto settings = build_app_settings("https://chat.qelvo.com/");
     ASSERT_TRUE(settings);
     program_ = std::make_unique<testing::FakeProgram>(std::move(settings).value());
     window_ = program_->open("main", "https://chat.qelvo.com/");

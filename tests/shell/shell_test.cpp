@@ -1,0 +1,187 @@
+// The shell's start-up over a platform that only records what it is asked:
+// each window is made from the shell's own settings, and a file scope the
+// shell cannot build stops start-up before any window exists.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "support/fake_native_window.h"
+
+namespace qelvo::shell {
+namespace {
+
+// What the backend was asked to make; the event loop never runs.
+class RecordingPlatform : public Platform {
+ public:
+  struct Made {
+    std::string label;
+    std::string title;
+    std::string address;
+    std::optional<std::filesystem::path> data_folder;
+    const RgbaIcon* icon = nullptr;
+    std::vector<std::string> page_scripts;
+  };
+
+  explicit RecordingPlatform(std::optional<std::filesystem::path> data_root)
+      : data_root_(std::move(data_root)) {}
+
+  std::vector<Made> made;
+  std::optional<std::string> fixed_runtime;
+
+  Result<void, std::string> create_event_loop() override { return {}; }
+  std::vector<std::string> command_line() const override { return {"qelvochat"}; }
+  void use_fixed_runtime(const std::string& relative_path) override {
+    fixed_runtime = relative_path;
+  }
+  std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
+  Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& plan) override {
+    made.push_back({plan.entry->label, plan.entry->title, plan.address.href(), plan.data_folder,
+                    plan.icon, plan.page_scripts});
+    return std::unique_ptr<NativeWindow>(
+        std::make_unique<testing::FakeNativeWindow>(plan.address.href()));
+  }
+  int run() override { return 0; }
+  void quit(int) override {}
+  UiTaskQueue& ui_queue() override { return queue_; }
+  Result<void, std::string> open_external(const std::string&,
+                                          const std::optional<std::string>&) override {
+    return {};
+  }
+
+ private:
+  std::optional<std::filesystem::path> data_root_;
+  UiTaskQueue queue_{[] {}};
+};
+
+WindowEntry entry(std::string label, std::string path, std::string title) {
+  WindowEntry made;
+  made.label = std::move(label);
+  made.url = RelativePath{std::move(path)};
+  made.title = std::move(title);
+  return made;
+}
+
+class ShellStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A fresh name: nothing exists there until the shell makes the data folder.
+    root_ = std::filesystem::temp_directory_path() /
+            ("qelvo-shell-" + std::to_string(std::random_device{}()));
+    ASSERT_FALSE(std::filesystem::exists(root_));
+  }
+  void TearDown() override {
+    shell_.reset();
+    std::filesystem::remove_all(root_);
+  }
+
+  // Two windows under an absolute content source, with an icon of their own.
+  static ShellSettings two_windows() {
+    ShellSettings settings;
+    settings.windows = {entry("main", "index.html", "Main"),
+                        entry("help", "help/page.html", "Help")};
+    settings.content_source = *url::parse("https://chat.qelvo.test/app/");
+    settings.identifier = "com.example.shell-test";
+    settings.default_window_icon = std::make_shared<const RgbaIcon>(RgbaIcon{{1, 2, 3, 4}, 1, 1});
+    return settings;
+  }
+
+  Result<void, std::string> start(ShellSettings settings,
+                                  std::optional<std::filesystem::path> data_root) {
+    auto platform = std::make_unique<RecordingPlatform>(std::move(data_root));
+    platform_ = platform.get();
+    ShellBuilder builder = ShellBuilder::with_defaults();
+    // Each window's scripts name the labels it was told about.
+    builder.page_scripts = [](Shell&, const Window& window,
+                              const std::vector<std::string>& labels) {
+      std::string known;
+      for (const auto& label : labels) known += label + ";";
+      return std::vector<std::string>{window.label() + ":" + known};
+    };
+    shell_ = std::make_unique<Shell>(std::move(builder), std::move(settings), std::move(platform));
+    return shell_->start();
+  }
+
+  std::filesystem::path root_;
+  std::unique_ptr<Shell> shell_;
+  RecordingPlatform* platform_ = nullptr;
+};
+
+TEST_F(ShellStartTest, EachWindowIsMadeFromTheShellSettings) {
+  ShellSettings settings = two_windows();
+  settings.fixed_runtime = FixedRuntime{"runtime/fixed"};
+  settings.file_scope = FileScopePatterns{{"/srv/shared/notes.txt"}};
+  const RgbaIcon* icon = settings.default_window_icon.get();
+
+  const auto started = start(std::move(settings), root_);
+  ASSERT_TRUE(started) << started.error();
+
+  const auto& made = platform_->made;
+  ASSERT_EQ(made.size(), 2u);
+  const std::filesystem::path data_folder = root_ / "com.example.shell-test";
+  EXPECT_TRUE(std::filesystem::is_directory(data_folder));
+  const struct {
+    const char* label;
+    const char* title;
+    const char* address;
+  } expected[] = {
+      {"main", "Main", "https://chat.qelvo.test/app/"},
+      {"help", "Help", "https://chat.qelvo.test/app/help/page.html"},
+  };
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(expected[i].label);
+    EXPECT_EQ(made[i].label, expected[i].label);
+    EXPECT_EQ(made[i].title, expected[i].title);
+    EXPECT_EQ(made[i].address, expected[i].address);
+    EXPECT_EQ(made[i].data_folder, data_folder);
+    EXPECT_EQ(made[i].icon, icon);  // the shared pixels themselves, not a copy
+    // Every label is known before the first window is made.
+    EXPECT_EQ(made[i].page_scripts,
+              std::vector<std::string>{std::string(expected[i].label) + ":main;help;"});
+    EXPECT_TRUE(shell_->find_window(expected[i].label));
+  }
+  EXPECT_EQ(platform_->fixed_runtime, "runtime/fixed");
+  EXPECT_TRUE(shell_->file_scope().is_allowed("/srv/shared/notes.txt"));
+  EXPECT_FALSE(shell_->file_scope().is_allowed("/srv/shared/other.txt"));
+}
+
+TEST_F(ShellStartTest, LocalContentTakesItsSchemeFromTheSwitch) {
+  for (const bool over_http : {false, true}) {
+    SCOPED_TRACE(over_http);
+    ShellSettings settings;
+    settings.windows = {entry("main", "index.html", "Main"), entry("sub", "sub/a.html", "Sub")};
+    settings.content_source = LocalContent{"dist"};
+    settings.local_content_over_http = over_http;
+
+    const auto started = start(std::move(settings), std::nullopt);
+    ASSERT_TRUE(started) << started.error();
+
+    const std::string origin = over_http ? "http://qelvo.localhost" : "https://qelvo.localhost";
+    ASSERT_EQ(platform_->made.size(), 2u);
+    EXPECT_EQ(platform_->made[0].address, origin + "/");
+    EXPECT_EQ(platform_->made[1].address, origin + "/sub/a.html");
+    // Without an icon, a runtime or a per-user data root the backend keeps
+    // its own defaults.
+    EXPECT_EQ(platform_->made[0].icon, nullptr);
+    EXPECT_FALSE(platform_->made[0].data_folder);
+    EXPECT_FALSE(platform_->fixed_runtime);
+  }
+}
+
+TEST_F(ShellStartTest, FileScopeRulesStopStartUpBeforeAnyWindow) {
+  ShellSettings settings = two_windows();
+  settings.file_scope = FileScopeRules{{"/srv/**"}, {"/srv/secret"}, true};
+  settings.fixed_runtime = FixedRuntime{"runtime/fixed"};
+
+  const auto started = start(std::move(settings), root_);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), "the file scope supports only a plain list of paths");
+  EXPECT_TRUE(platform_->made.empty());
+  EXPECT_FALSE(platform_->fixed_runtime);
+  EXPECT_FALSE(std::filesystem::exists(root_));
+}
+
+}  // namespace
+}  // namespace qelvo::shell
