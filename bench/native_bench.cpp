@@ -24,8 +24,12 @@
 #include "bridge/reply.h"
 #include "main/app_settings.h"
 #include "shell/file_scope.h"
+#include "shell/label.h"
 #include "shell/window.h"
 #include "support/fake_native_window.h"
+#include "support/regex/regex.h"
+#include "support/unicode/unicode.h"
+#include "support/url/url.h"
 
 namespace qelvo::bench {
 namespace {
@@ -272,6 +276,35 @@ void app_settings(benchmark::State& state) {
   }
 }
 
+// The text facts the bridge asks per message: event names and labels of
+// several scripts (one beyond the first plane), the open pattern on an
+// address with an international host, "with" lower-casing, and host parsing.
+void text_facts(benchmark::State& state) {
+  const std::string names[] = {"main", "my-event:ready/2", "\u7A97\u53E3_\u0661\u0662",
+                               "\u0421\u043E\u0431\u044B\u0442\u0438\u0435",
+                               "\U00010400\U0001D7CE-x"};
+  const auto pattern = Regex::compile(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
+  for (auto _ : state) {
+    size_t passed = 0;
+    for (const std::string& name : names) passed += shell::is_valid_label(name) ? 1 : 0;
+    passed += pattern->search("https://\u00FCber.example/a?b=c") ? 1 : 0;
+    benchmark::DoNotOptimize(passed);
+    auto lowered = unicode::to_lower("Google Chrome \u0130\u039F\u03A3");
+    benchmark::DoNotOptimize(lowered);
+  }
+}
+
+void host_parsing(benchmark::State& state) {
+  const std::string hosts[] = {"chat.qelvo.com", "B\u00FCcher.example",
+                               "\u4F8B\u3048.\u30C6\u30B9\u30C8", "xn--bcher-kva.example"};
+  for (auto _ : state) {
+    for (const std::string& host : hosts) {
+      auto parsed = url::parse_host(host);
+      benchmark::DoNotOptimize(parsed);
+    }
+  }
+}
+
 // --- the table --------------------------------------------------------------
 
 // Keeps the median of each benchmark's repetitions, in nanoseconds of CPU
@@ -370,6 +403,10 @@ int main(int argc, char** argv) {
   pair("native: emit to a page with 100 listeners (floor: payload dump)", "emit_100_listeners",
        Fn(emit_to_100_listeners), std::optional<Fn>(emit_floor), "");
   pair("native: 10,000 size changes, no page listener", "size_changes_10k", Fn(size_changes), none,
+       "");
+  pair("native: text facts (labels, open pattern, lower-casing)", "text_facts", Fn(text_facts),
+       none, "");
+  pair("native: host parsing, 4 hosts (2 international)", "host_parsing", Fn(host_parsing), none,
        "");
   pair("start-up: build AppSettings", "app_settings", Fn(app_settings), none, "< 1 ms");
 

@@ -2,9 +2,10 @@
 //
 // The core needs a handful of Unicode answers (letter and digit tests for
 // window labels, the word-character class of the open pattern, full
-// lower-casing) and the UTF-8/UTF-16 conversions at the platform edges. They
-// sit behind this interface because the Linux build answers them from ICU and
-// the Windows build from the system's national-language functions.
+// lower-casing) and the UTF-8/UTF-16 conversions at the platform edges. Every
+// edition answers them from the same tables, generated from the Unicode
+// Character Database (unicode_tables.h), so the answers never depend on the
+// ICU or Windows version at hand.
 #pragma once
 
 #include <string>
