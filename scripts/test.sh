@@ -9,9 +9,7 @@ ctest --preset linux "$@"
 
 cmake --preset windows
 cmake --build --preset windows
-# Wine now and then hangs a test process at start; such a test times out and
-# gets one more run before the step counts as failed.
-ctest --preset windows || ctest --preset windows --rerun-failed
+ctest --preset windows
 
 # Hostile inputs: each fuzz target briefly, then the unit tests under the
 # address, undefined-behaviour and thread sanitizers.

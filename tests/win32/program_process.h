@@ -47,15 +47,7 @@ class Program {
     started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                               &startup, &process_);
     CloseHandle(write_end);
-    if (started_) {
-      reader_ = std::thread([this] {
-        char buffer[512];
-        DWORD got = 0;
-        while (ReadFile(read_end_, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
-          error_output_.append(buffer, got);
-        }
-      });
-    }
+    if (started_) reader_ = std::thread([this] { read_output(); });
   }
 
   ~Program() {
@@ -92,7 +84,7 @@ class Program {
     }
     DWORD status = 0;
     GetExitCodeProcess(process_.hProcess, &status);
-    // The pipe closes with the process: the output is complete.
+    // The reader stops once the process has ended and its output is in.
     if (reader_.joinable()) reader_.join();
     return static_cast<long>(status);
   }
@@ -101,6 +93,29 @@ class Program {
   const std::string& error_output() const { return error_output_; }
 
  private:
+  // Reads what the program writes until it has ended and everything it wrote
+  // is in. Not until the pipe closes: a process that the program's start
+  // brought up (Wine starts some of its own on demand) may inherit the write
+  // end and keep it open long after the program is gone.
+  void read_output() {
+    char buffer[512];
+    for (;;) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(read_end_, nullptr, 0, nullptr, &available, nullptr)) return;
+      if (available > 0) {
+        DWORD got = 0;
+        if (!ReadFile(read_end_, buffer, sizeof(buffer), &got, nullptr) || got == 0) return;
+        error_output_.append(buffer, got);
+        continue;
+      }
+      if (WaitForSingleObject(process_.hProcess, 20) != WAIT_OBJECT_0) continue;
+      // Ended: take what is still in the pipe, then stop.
+      if (!PeekNamedPipe(read_end_, nullptr, 0, nullptr, &available, nullptr) || available == 0) {
+        return;
+      }
+    }
+  }
+
   PROCESS_INFORMATION process_{};
   HANDLE read_end_ = nullptr;
   bool started_ = false;

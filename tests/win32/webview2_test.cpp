@@ -85,6 +85,15 @@ class WebView2Run : public ::testing::Test {
     if (!process.started()) return -2;
     const long status = process.wait_for_exit(90s);
     error_output_ = process.error_output();
+    if (status == -1) {
+      // Still running: where the program stands says more than the timeout.
+      const auto log = calls();
+      error_output_ += "(still running after 90 s; its last calls:";
+      for (size_t i = log.size() > 8 ? log.size() - 8 : 0; i < log.size(); ++i) {
+        error_output_ += "\n  " + log[i].substr(0, 160);
+      }
+      error_output_ += ")";
+    }
     return status;
   }
 
