@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "shell/path_pattern.h"
+
 namespace qelvo::shell {
 
 namespace {
@@ -11,7 +13,30 @@ std::filesystem::path normal(const std::filesystem::path& path) {
   return path.lexically_normal();
 }
 
+std::string generic_pattern(std::string pattern) {
+#ifdef _WIN32
+  for (char& c : pattern) {
+    if (c == '\\') c = '/';
+  }
+#endif
+  return pattern;
+}
+
+bool any_matches(const std::vector<std::string>& patterns, const std::string& path,
+                 bool literal_leading_dot) {
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+    return path_matches(pattern, path, literal_leading_dot);
+  });
+}
+
 }  // namespace
+
+FileScope::FileScope(std::vector<std::string> allow, std::vector<std::string> deny,
+                     bool require_literal_leading_dot)
+    : literal_leading_dot_(require_literal_leading_dot) {
+  for (auto& pattern : allow) allow_patterns_.push_back(generic_pattern(std::move(pattern)));
+  for (auto& pattern : deny) deny_patterns_.push_back(generic_pattern(std::move(pattern)));
+}
 
 void FileScope::allow_dropped_path(const std::filesystem::path& path) {
   std::error_code error;
@@ -22,6 +47,9 @@ void FileScope::allow_dropped_path(const std::filesystem::path& path) {
 
 bool FileScope::is_allowed(const std::filesystem::path& path) const {
   const auto wanted = normal(path);
+  const std::string text = wanted.generic_string();
+  if (any_matches(deny_patterns_, text, literal_leading_dot_)) return false;
+  if (any_matches(allow_patterns_, text, literal_leading_dot_)) return true;
   std::lock_guard lock(mutex_);
   if (std::find(allowed_.begin(), allowed_.end(), wanted) != allowed_.end()) return true;
   const auto parent = wanted.parent_path();

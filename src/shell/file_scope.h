@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace qelvo::shell {
@@ -12,7 +13,11 @@ namespace qelvo::shell {
 class FileScope {
  public:
   FileScope() = default;
-  explicit FileScope(std::vector<std::filesystem::path> allowed) : allowed_(std::move(allowed)) {}
+  // Paths that match an `allow` pattern are allowed unless one matches a
+  // `deny` pattern, which wins over everything, dropped paths included
+  // (shell/path_pattern.h has the pattern rules).
+  explicit FileScope(std::vector<std::string> allow, std::vector<std::string> deny = {},
+                     bool require_literal_leading_dot = false);
 
   // A regular file is allowed as itself; anything else as a directory whose
   // direct entries are allowed (not recursively).
@@ -21,6 +26,10 @@ class FileScope {
   bool is_allowed(const std::filesystem::path& path) const;
 
  private:
+  std::vector<std::string> allow_patterns_;
+  std::vector<std::string> deny_patterns_;
+  bool literal_leading_dot_ = false;
+
   mutable std::mutex mutex_;
   std::vector<std::filesystem::path> allowed_;
   std::vector<std::filesystem::path> directories_;

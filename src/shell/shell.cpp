@@ -30,14 +30,13 @@ Result<void, std::string> Shell::start() {
   // Captured and kept; the program has no command-line options.
   arguments_ = platform_->command_line();
 
-  // Only the plain-list form with literal paths is supported.
-  std::vector<std::filesystem::path> allowed;
   if (const auto* patterns = std::get_if<FileScopePatterns>(&settings_.file_scope)) {
-    allowed.assign(patterns->allow.begin(), patterns->allow.end());
+    file_scope_ = std::make_unique<FileScope>(patterns->allow);
   } else {
-    return fail(std::string("the file scope supports only a plain list of paths"));
+    const auto& rules = std::get<FileScopeRules>(settings_.file_scope);
+    file_scope_ =
+        std::make_unique<FileScope>(rules.allow, rules.deny, rules.require_literal_leading_dot);
   }
-  file_scope_ = std::make_unique<FileScope>(std::move(allowed));
 
   if (settings_.fixed_runtime) platform_->use_fixed_runtime(settings_.fixed_runtime->path);
 

@@ -3,7 +3,7 @@
 # Each rule: <folder below src> then the folders it must not include.
 set(rules
   "support|shell bridge main icons"
-  "shell|main")
+  "shell|bridge main")
 
 set(violations "")
 foreach(rule ${rules})

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace qelvo::shell {
 namespace {
@@ -32,6 +34,48 @@ TEST(FileScope, DroppedFileIsAllowedAloneAndDroppedFolderOnlyForItsDirectEntries
   EXPECT_FALSE(scope.is_allowed(root / "folder" / "nested" / "deeper"));
   EXPECT_FALSE(scope.is_allowed(root / "folder" / ".." / "sibling.txt"));
   EXPECT_FALSE(scope.is_allowed(root / "folder"));
+  std::filesystem::remove_all(root);
+}
+
+TEST(FileScope, PatternsAllowDenyAndKeepHiddenNamesApartWhenAsked) {
+  struct Case {
+    const char* path;
+    bool plain;  // allow {"/data/**", "/logs/*.txt", "/img/?[0-9].png"}
+    bool rules;  // the same, deny {"/data/secret/**"}, literal leading dot
+  };
+  const Case cases[] = {
+      {"/data", true, true},
+      {"/data/a/b/c.bin", true, true},
+      {"/data/.git/config", true, false},
+      {"/data/.profile", true, false},
+      {"/data/secret/key", true, false},
+      {"/data/secret", true, false},
+      {"/logs/today.txt", true, true},
+      {"/logs/.hidden.txt", true, false},
+      {"/logs/old/today.txt", false, false},
+      {"/logs/today.txt.bak", false, false},
+      {"/img/a1.png", true, true},
+      {"/img/ab.png", false, false},
+      {"/img/a12.png", false, false},
+      {"/data/../etc/passwd", false, false},
+      {"/elsewhere", false, false},
+  };
+  const std::vector<std::string> allow{"/data/**", "/logs/*.txt", "/img/?[0-9].png"};
+  const FileScope plain(allow);
+  const FileScope rules(allow, {"/data/secret/**"}, true);
+  for (const auto& c : cases) {
+    EXPECT_EQ(plain.is_allowed(c.path), c.plain) << c.path;
+    EXPECT_EQ(rules.is_allowed(c.path), c.rules) << c.path;
+  }
+}
+
+TEST(FileScope, ADenyPatternWinsOverADroppedPath) {
+  const auto root = std::filesystem::temp_directory_path() / "qelvo-scope-deny-test";
+  std::filesystem::create_directories(root);
+  std::ofstream(root / "key.pem") << "x";
+  FileScope scope({}, {root.generic_string() + "/*.pem"});
+  scope.allow_dropped_path(root / "key.pem");
+  EXPECT_FALSE(scope.is_allowed(root / "key.pem"));
   std::filesystem::remove_all(root);
 }
 

@@ -1,6 +1,5 @@
 // The shell's start-up over a platform that only records what it is asked:
-// each window is made from the shell's own settings, and a file scope the
-// shell cannot build stops start-up before any window exists.
+// each window is made from the shell's own settings.
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@ class RecordingPlatform : public Platform {
     std::optional<std::filesystem::path> data_folder;
     const RgbaIcon* icon = nullptr;
     std::vector<std::string> page_scripts;
+    bool local_content_over_http = false;
   };
 
   explicit RecordingPlatform(std::optional<std::filesystem::path> data_root)
@@ -39,9 +39,8 @@ class RecordingPlatform : public Platform {
   std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
   Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& plan) override {
     made.push_back({plan.entry->label, plan.entry->title, plan.address.href(), plan.data_folder,
-                    plan.icon, plan.page_scripts});
-    return std::unique_ptr<NativeWindow>(
-        std::make_unique<testing::FakeNativeWindow>(plan.address.href()));
+                    plan.icon, plan.page_scripts, plan.local_content_over_http});
+    return std::unique_ptr<NativeWindow>(std::make_unique<testing::FakeNativeWindow>());
   }
   int run() override { return 0; }
   void quit(int) override {}
@@ -162,6 +161,8 @@ TEST_F(ShellStartTest, LocalContentTakesItsSchemeFromTheSwitch) {
     ASSERT_EQ(platform_->made.size(), 2u);
     EXPECT_EQ(platform_->made[0].address, origin + "/");
     EXPECT_EQ(platform_->made[1].address, origin + "/sub/a.html");
+    // The backend needs the switch too: its request filter takes that scheme.
+    EXPECT_EQ(platform_->made[0].local_content_over_http, over_http);
     // Without an icon, a runtime or a per-user data root the backend keeps
     // its own defaults.
     EXPECT_EQ(platform_->made[0].icon, nullptr);
@@ -170,17 +171,16 @@ TEST_F(ShellStartTest, LocalContentTakesItsSchemeFromTheSwitch) {
   }
 }
 
-TEST_F(ShellStartTest, FileScopeRulesStopStartUpBeforeAnyWindow) {
+TEST_F(ShellStartTest, TheRulesFormOfTheFileScopeIsBuiltWithItsDenialsAndDotRule) {
   ShellSettings settings = two_windows();
-  settings.file_scope = FileScopeRules{{"/srv/**"}, {"/srv/secret"}, true};
-  settings.fixed_runtime = FixedRuntime{"runtime/fixed"};
+  settings.file_scope = FileScopeRules{{"/srv/**"}, {"/srv/secret/**"}, true};
 
   const auto started = start(std::move(settings), root_);
-  ASSERT_FALSE(started);
-  EXPECT_EQ(started.error(), "the file scope supports only a plain list of paths");
-  EXPECT_TRUE(platform_->made.empty());
-  EXPECT_FALSE(platform_->fixed_runtime);
-  EXPECT_FALSE(std::filesystem::exists(root_));
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_TRUE(shell_->file_scope().is_allowed("/srv/shared/notes.txt"));
+  EXPECT_FALSE(shell_->file_scope().is_allowed("/srv/secret/key"));
+  EXPECT_FALSE(shell_->file_scope().is_allowed("/srv/.cache/x"));
+  EXPECT_EQ(platform_->made.size(), 2u);
 }
 
 }  // namespace

@@ -234,6 +234,20 @@ TEST_F(Win32WindowTest, OpeningFailuresCarryTheSystemsText) {
   EXPECT_EQ(with_nul.error(), "path contains NUL byte(s)");
 }
 
+TEST_F(Win32WindowTest, AFixedRuntimeIsNamedToTheLoaderRelativeToTheExecutable) {
+  constexpr const wchar_t* kVariable = L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+  wchar_t executable[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, executable, MAX_PATH), 0u);
+  std::wstring expected(executable);
+  expected = expected.substr(0, expected.find_last_of(L"\\/")) + L"\\runtime\\fixed";
+
+  platform_->use_fixed_runtime("runtime\\fixed");
+  wchar_t value[MAX_PATH * 2] = {};
+  const DWORD length = GetEnvironmentVariableW(kVariable, value, MAX_PATH * 2);
+  SetEnvironmentVariableW(kVariable, nullptr);
+  EXPECT_EQ(std::wstring(value, length), expected);
+}
+
 // CommandLineToArgvW is how the named program and the scheme handler's
 // command line split what ShellExecuteW passes on.
 TEST(QuotedAddress, StaysExactlyOneArgument) {

@@ -34,4 +34,7 @@ std::string to_utf8(std::wstring_view wide);
 // The system's message for an error code, without the trailing line break.
 std::string system_error_text(DWORD code);
 
+// The running executable's full path; empty when the system cannot say.
+std::wstring executable_path();
+
 }  // namespace qelvo::shell::win32

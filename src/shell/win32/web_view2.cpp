@@ -33,19 +33,6 @@ constexpr DWORD kSearchApplicationDir = 0x00000200;  // LOAD_LIBRARY_SEARCH_APPL
 constexpr DWORD kSearchSystem32 = 0x00000800;        // LOAD_LIBRARY_SEARCH_SYSTEM32
 constexpr DWORD kAllowNeutralNames = 0x08000000;     // LOCALE_ALLOW_NEUTRAL_NAMES
 
-std::wstring executable_path() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 // WebView2Loader.dll from the executable's own folder, never from the
 // working directory or the search path.
 Result<HMODULE, std::string> load_loader() {

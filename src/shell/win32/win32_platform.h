@@ -18,6 +18,7 @@ class Win32Platform : public Platform {
 
   Result<void, std::string> create_event_loop() override;
   std::vector<std::string> command_line() const override;
+  void use_fixed_runtime(const std::string& relative_path) override;
   std::optional<std::filesystem::path> user_data_root() const override;
   Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& plan) override;
   int run() override;
