@@ -23,7 +23,8 @@ int main() {
     std::ofstream out(aside.c_str(), std::ios::binary | std::ios::trunc);
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 1; arguments && i < count; ++i) out << "argument " << qelvo::shell::win32::to_utf8(arguments[i]) << '\n';
+    for (int i = 1; arguments && i < count; ++i)
+      out << "argument " << qelvo::shell::win32::to_utf8(arguments[i]) << '\n';
     LocalFree(arguments);
     wchar_t folder[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, folder);
