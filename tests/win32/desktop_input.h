@@ -1,5 +1,4 @@
-// The user's hand on the shared desktop: where a window's close box is, and
-// a click that goes through the system's input queue as a real one does.
+// Where a window's close box is, as the system itself finds it.
 #pragma once
 
 #include <windows.h>
@@ -26,17 +25,6 @@ inline std::optional<POINT> close_box_center(HWND window) {
     }
   }
   return std::nullopt;
-}
-
-// Moves the pointer to `point` and presses and releases the left button.
-inline bool click_at(POINT point) {
-  if (!SetCursorPos(point.x, point.y)) return false;
-  INPUT inputs[2]{};
-  inputs[0].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].type = INPUT_MOUSE;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  return SendInput(2, inputs, sizeof(INPUT)) == 2;
 }
 
 }  // namespace qelvo::win32_test

@@ -14,8 +14,8 @@
 //                        target of its own that records what reaches it
 //                        ("runtime DragEnter" ...)
 //     post <text>        a string message of the shown document, framed as
-//                        the web view's own script frames it (\uXXXX and \\
-//                        are decoded)
+//                        the web view's own script frames it (\uXXXX and
+//                        \\ are decoded)
 //     post-previous <text>  the same from the document shown before
 //     post-json <json>   a message that is not a string
 //     wait <text>        until an ExecuteScript text contains <text>
@@ -789,8 +789,13 @@ void run_steps() {
     } else if (step.action == "close-window") {
       PostMessageW(state.parent, WM_CLOSE, 0, 0);
     } else if (step.action == "close-box") {
-      const auto point = qelvo::win32_test::close_box_center(state.parent);
-      if (!point || !qelvo::win32_test::click_at(*point)) record("close-box not clicked");
+      // What a click there turns into; Wine's own tracking of the click is
+      // not dependable on a desktop without a window manager.
+      if (const auto point = qelvo::win32_test::close_box_center(state.parent)) {
+        PostMessageW(state.parent, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(point->x, point->y));
+      } else {
+        record("close-box not found");
+      }
     } else if ((step.action == "focus" || step.action == "blur") && the_controller) {
       the_controller->focus(step.action == "focus");
     }
