@@ -354,6 +354,33 @@ TEST_F(WebView2Run, CloseRequestsAndFocusReachListeningPagesAndAListenerKeepsThe
   EXPECT_EQ(scripts_with("event: \"qelvo://focus\""), 1u);
 }
 
+TEST_F(WebView2Run, TheCloseBoxClosesTheWindowUnlessThePageListensForItsCloseRequests) {
+  const std::string listen =
+      R"(post {"cmd":"qelvo","callback":11,"error":12,"__qelvoModule":"Event","message":)"
+      R"({"cmd":"listen","event":"qelvo://close-requested","windowLabel":"main","handler":99}})";
+  const struct {
+    const char* name;
+    std::vector<std::string> page;
+    size_t close_requests_heard;
+  } cases[] = {
+      {"no page listening", {"close-box"}, 0},
+      {"a page listening",
+       {listen, "wait window[\"_11\"]", "close-box", "wait event: \"qelvo://close-requested\"",
+        "sleep 300",
+        // Still open and answering; then the page closes it itself.
+        R"(post {"cmd":"greet","callback":31,"error":32,"name":"still here"})",
+        "wait window[\"_31\"]", "page-close"},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run(c.page), 0) << error_output_;
+    EXPECT_TRUE(calls_to("close-box not found").empty());
+    EXPECT_EQ(scripts_with("event: \"qelvo://close-requested\""), c.close_requests_heard);
+    EXPECT_EQ(calls_to("Close").size(), 1u);
+  }
+}
+
 TEST_F(WebView2Run, AWindowClosedWhileTheWebViewIsMadeClosesOnceItIsReady) {
   ASSERT_EQ(run({"early close-window"}), 0) << error_output_;
   EXPECT_TRUE(in_order(calls(), {"CreateCoreWebView2Controller", "Navigate", "Close"}));

@@ -12,6 +12,12 @@
 //                        hears of it only when a filter matches, as in the
 //                        runtime (`*` matches any run of characters)
 //     early close-window  WM_CLOSE while the controller is being created
+//     with runtime-window  (read at load) the web view has a child window of
+//                        its own, as the runtime's has: it fills the bounds,
+//                        takes the focus on MoveFocus, reports its focus
+//                        changes through GotFocus/LostFocus, and has a drop
+//                        target of its own that records what reaches it
+//                        ("runtime DragEnter" ...)
 //     post <text>        a string message of the shown document, framed as
 //                        the web view's own script frames it (\uXXXX and a
 //                        doubled backslash are decoded)
@@ -27,8 +33,11 @@
 //     close-window       WM_CLOSE to the parent window (the close box)
 //     focus | blur       the web view gains or loses the focus
 //     resize <w> <h>     the parent window gets a new outer size
+//     close-box          a click on the parent window's close box
 // The steps start once the program has navigated.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <ole2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +51,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../desktop_input.h"
 #include "shell/win32/com_ptr.h"
 #include "shell/win32/webview2_abi.h"
 
@@ -126,7 +136,7 @@ struct Step {
 };
 
 struct Page {
-  std::set<std::string> failures;
+  std::set<std::string> failures;  // and the other settings read at load
   std::set<std::string> failing_calls;
   std::deque<Step> steps;
   std::vector<std::string> executed;  // every ExecuteScript text
@@ -150,7 +160,7 @@ Page& page() {
         if (line.empty()) continue;
         const size_t space = line.find(' ');
         Step step{line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1)};
-        if (step.action == "fail" || step.action == "early") {
+        if (step.action == "fail" || step.action == "early" || step.action == "with") {
           loaded->failures.insert(step.argument);
         } else if (step.action == "fail-call") {
           loaded->failing_calls.insert(step.argument);
@@ -185,6 +195,10 @@ bool filter_matches(std::wstring_view filter, std::wstring_view uri) {
   }
   return !uri.empty() && filter.front() == uri.front() &&
          filter_matches(filter.substr(1), uri.substr(1));
+}
+
+bool configured(const char* what) {
+  return failing(what);
 }
 
 void run_steps();
@@ -596,8 +610,62 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   ComPtr<wv2::ICoreWebView2WindowCloseRequestedEventHandler> close_;
 };
 
+// The runtime's own drop target on its window: what reaches it would reach
+// the page.
+class RuntimeDropTarget final : public Object<IDropTarget> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {IID_IDropTarget});
+  }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    return accept("runtime DragEnter", effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    return accept("runtime DragOver", effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    record("runtime DragLeave");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    return accept("runtime Drop", effect);
+  }
+
+ private:
+  static HRESULT accept(const char* call, DWORD* effect) {
+    record(call);
+    if (effect) *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+};
+
+constexpr const wchar_t* kRuntimeWindowClass = L"QelvoWebView2DoubleView";
+LRESULT CALLBACK runtime_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 class Controller final : public Object<wv2::ICoreWebView2Controller> {
  public:
+  ~Controller() override {
+    if (window_ && IsWindow(window_)) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  }
+  // The runtime's child window in `parent`, with its drop target.
+  void make_window(HWND parent) {
+    WNDCLASSEXW view_class{};
+    view_class.cbSize = sizeof(view_class);
+    view_class.lpfnWndProc = runtime_window_procedure;
+    view_class.hInstance = GetModuleHandleW(nullptr);
+    view_class.lpszClassName = kRuntimeWindowClass;
+    RegisterClassExW(&view_class);
+    RECT client{};
+    GetClientRect(parent, &client);
+    window_ =
+        CreateWindowExW(0, kRuntimeWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                        client.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window_) return;
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    auto target = ComPtr<RuntimeDropTarget>::adopt(new RuntimeDropTarget());
+    if (FAILED(RegisterDragDrop(window_, target.get()))) record("runtime RegisterDragDrop failed");
+  }
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     return answer(id, object, {wv2::ICoreWebView2Controller::kIid});
   }
@@ -608,10 +676,15 @@ class Controller final : public Object<wv2::ICoreWebView2Controller> {
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
     record("put_Bounds " + std::to_string(bounds.left) + " " + std::to_string(bounds.top) + " " +
            std::to_string(bounds.right) + " " + std::to_string(bounds.bottom));
+    if (window_) {
+      MoveWindow(window_, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, TRUE);
+    }
     return outcome_of("put_Bounds");
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(wv2::MoveFocusReason reason) override {
     record("MoveFocus " + std::to_string(reason));
+    if (window_) SetFocus(window_);
     return outcome_of("MoveFocus");
   }
   HRESULT STDMETHODCALLTYPE add_GotFocus(wv2::ICoreWebView2FocusChangedEventHandler* handler,
@@ -635,6 +708,10 @@ class Controller final : public Object<wv2::ICoreWebView2Controller> {
   HRESULT STDMETHODCALLTYPE Close() override {
     record("Close");
     closed_ = true;
+    // The window itself goes with its parent, after the parent's own
+    // WM_DESTROY: whoever took over its drop target gives it back there.
+    if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    window_ = nullptr;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(wv2::ICoreWebView2** web_view) override {
@@ -661,8 +738,18 @@ class Controller final : public Object<wv2::ICoreWebView2Controller> {
   ComPtr<WebView> web_view_ = ComPtr<WebView>::adopt(new WebView());
   ComPtr<wv2::ICoreWebView2FocusChangedEventHandler> got_focus_;
   ComPtr<wv2::ICoreWebView2FocusChangedEventHandler> lost_focus_;
+  HWND window_ = nullptr;
   bool closed_ = false;
 };
+
+// The runtime reports the focus of its own window, whoever moved it there.
+LRESULT CALLBACK runtime_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* controller = reinterpret_cast<Controller*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (controller && (message == WM_SETFOCUS || message == WM_KILLFOCUS)) {
+    controller->focus(message == WM_SETFOCUS);
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
 
 // The one controller of the process, for the scripted page.
 ComPtr<Controller> the_controller;
@@ -681,12 +768,13 @@ class Environment final : public Object<wv2::ICoreWebView2Environment> {
     if (failing("close-window")) PostMessageW(parent, WM_CLOSE, 0, 0);
     auto kept =
         ComPtr<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
-    post([kept] {
+    post([kept, parent] {
       if (failing("controller")) {
         kept->Invoke(E_ACCESSDENIED, nullptr);
         return;
       }
       the_controller = ComPtr<Controller>::adopt(new Controller());
+      if (configured("runtime-window")) the_controller->make_window(parent);
       kept->Invoke(S_OK, the_controller.get());
     });
     return S_OK;
@@ -742,6 +830,14 @@ void run_steps() {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (step.action == "close-window") {
       PostMessageW(state.parent, WM_CLOSE, 0, 0);
+    } else if (step.action == "close-box") {
+      // What a click there turns into; Wine's own tracking of the click is
+      // not dependable on a desktop without a window manager.
+      if (const auto point = qelvo::win32_test::close_box_center(state.parent)) {
+        PostMessageW(state.parent, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(point->x, point->y));
+      } else {
+        record("close-box not found");
+      }
     } else if ((step.action == "focus" || step.action == "blur") && the_controller) {
       the_controller->focus(step.action == "focus");
     }
