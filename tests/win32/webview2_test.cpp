@@ -97,6 +97,15 @@ class WebView2Run : public ::testing::Test {
     return status;
   }
 
+  // The program, told to fail by `script_line`, ends with 101 and one report
+  // line that holds `cause`.
+  void expect_failed_start(const std::string& script_line, const std::string& cause) {
+    EXPECT_EQ(run({script_line}), 101);
+    EXPECT_TRUE(error_output_.rfind(kReportSentence, 0) == 0) << error_output_;
+    EXPECT_NE(error_output_.find(cause), std::string::npos) << error_output_;
+    EXPECT_EQ(std::count(error_output_.begin(), error_output_.end(), '\n'), 1) << error_output_;
+  }
+
   std::vector<std::string> calls() const {
     std::vector<std::string> lines;
     std::ifstream file(log_, std::ios::binary);
@@ -398,10 +407,7 @@ TEST_F(WebView2Run, RuntimeFailuresEndTheStartWith101AndOneReport) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
-    EXPECT_EQ(run({std::string("fail ") + c.failure}), 101);
-    EXPECT_TRUE(starts_with(error_output_, std::string(kReportSentence))) << error_output_;
-    EXPECT_NE(error_output_.find(c.cause), std::string::npos) << error_output_;
-    EXPECT_EQ(std::count(error_output_.begin(), error_output_.end(), '\n'), 1) << error_output_;
+    expect_failed_start(std::string("fail ") + c.failure, c.cause);
     EXPECT_TRUE(calls_to("Navigate").empty());
   }
   // A failed registration stops at the first script.
@@ -433,12 +439,7 @@ TEST_F(WebView2Run, EveryCreationStepThatFailsEndsTheStartWithItsCause) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
-    EXPECT_EQ(run({c.failure}), 101);
-    EXPECT_TRUE(starts_with(error_output_, std::string(kReportSentence))) << error_output_;
-    EXPECT_NE(error_output_.find(std::string("failed to create webview: ") + c.cause),
-              std::string::npos)
-        << error_output_;
-    EXPECT_EQ(std::count(error_output_.begin(), error_output_.end(), '\n'), 1) << error_output_;
+    expect_failed_start(c.failure, std::string("failed to create webview: ") + c.cause);
   }
 }
 

@@ -119,11 +119,17 @@ class EventHubTest : public ::testing::Test {
     for (auto* native : natives_) native->clear_scripts();
   }
 
+  // An Event command from the document that `label`'s window shows now.
+  Result<json::Value, shell::ShellError> run(const EventCommand& command,
+                                             const std::string& label) {
+    const auto& window = at(label).window;
+    return hub_.run(command, window, window->document().id);
+  }
+
   // Registers a listener as the page of `label` would, and returns its id.
   uint32_t listen(const std::string& label, const std::string& event,
                   std::optional<std::string> target = std::nullopt) {
-    auto answer = hub_.run(ListenCommand{event, std::move(target), 1}, at(label).window,
-                           at(label).window->document().id);
+    auto answer = run(ListenCommand{event, std::move(target), 1}, label);
     EXPECT_TRUE(answer.ok());
     return answer.ok() ? answer->get<uint32_t>() : 0;
   }

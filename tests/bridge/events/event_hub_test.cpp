@@ -36,8 +36,7 @@ TEST_F(EventHubTest, ListenSendsTheScriptThenRecordsTheListener) {
     recorded_before_post = hub_.has_page_listener(*main.window, {"main", "my-event"});
   };
 
-  auto answer =
-      hub_.run(ListenCommand{"my-event", "main", 42}, main.window, main.window->document().id);
+  auto answer = run(ListenCommand{"my-event", "main", 42}, "main");
 
   ASSERT_TRUE(answer.ok());
   ASSERT_TRUE(answer->is_number_unsigned());
@@ -56,13 +55,12 @@ TEST_F(EventHubTest, CommandsThatCannotPostLeaveTheRecordAlone) {
   main.owner->on_ui = false;
   main.owner->accepts_posts = false;
 
-  auto listened =
-      hub_.run(ListenCommand{"added", std::nullopt, 1}, main.window, main.window->document().id);
+  auto listened = run(ListenCommand{"added", std::nullopt, 1}, "main");
   ASSERT_FALSE(listened.ok());
   EXPECT_EQ(listened.error().text(), kPostFailedText);
   EXPECT_FALSE(hub_.has_page_listener(*main.window, {std::nullopt, "added"}));
 
-  auto unlistened = hub_.run(UnlistenCommand{"kept", id}, main.window, main.window->document().id);
+  auto unlistened = run(UnlistenCommand{"kept", id}, "main");
   ASSERT_FALSE(unlistened.ok());
   EXPECT_EQ(unlistened.error().text(), kPostFailedText);
   EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "kept"}));
@@ -78,7 +76,7 @@ TEST_F(EventHubTest, UnlistenRemovesTheIdWhereverItIsRecorded) {
   clear_scripts();
 
   // The page is told the request's event name; the record goes by id alone.
-  auto answer = hub_.run(UnlistenCommand{"zzz", aimed}, main.window, main.window->document().id);
+  auto answer = run(UnlistenCommand{"zzz", aimed}, "main");
   ASSERT_TRUE(answer.ok());
   EXPECT_TRUE(answer->is_null());
   EXPECT_EQ(scripts("main"), std::vector<std::string>{
@@ -87,11 +85,10 @@ TEST_F(EventHubTest, UnlistenRemovesTheIdWhereverItIsRecorded) {
   EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "a"}));
 
   // A key stays while another id still holds it.
-  ASSERT_TRUE(
-      hub_.run(UnlistenCommand{"c", shared_key}, main.window, main.window->document().id).ok());
+  ASSERT_TRUE(run(UnlistenCommand{"c", shared_key}, "main").ok());
   EXPECT_TRUE(hub_.has_page_listener(*main.window, {std::nullopt, "c"}));
 
-  ASSERT_TRUE(hub_.run(UnlistenCommand{"a", plain}, main.window, main.window->document().id).ok());
+  ASSERT_TRUE(run(UnlistenCommand{"a", plain}, "main").ok());
   EXPECT_FALSE(hub_.has_page_listener(*main.window, {std::nullopt, "a"}));
 }
 
@@ -100,8 +97,7 @@ TEST_F(EventHubTest, UnlistenOfAnUnknownIdAnswersNull) {
   listen("main", "a");
   // Ids are random; pick one that cannot be the recorded one.
   const uint32_t recorded = listen("main", "b");
-  auto answer = hub_.run(UnlistenCommand{"b", recorded + 1}, at("main").window,
-                         at("main").window->document().id);
+  auto answer = run(UnlistenCommand{"b", recorded + 1}, "main");
   ASSERT_TRUE(answer.ok());
   EXPECT_TRUE(answer->is_null());
   EXPECT_TRUE(hub_.has_page_listener(*at("main").window, {std::nullopt, "b"}));
@@ -128,8 +124,7 @@ TEST_F(EventHubTest, EmitDeliversToTheTargetsWithTheCallerAsSender) {
 
   for (const auto& c : cases) {
     clear_scripts();
-    auto answer = hub_.run(EmitCommand{"ping", c.target, payload}, at("main").window,
-                           at("main").window->document().id);
+    auto answer = run(EmitCommand{"ping", c.target, payload}, "main");
     ASSERT_TRUE(answer.ok());
     EXPECT_TRUE(answer->is_null());
     for (const char* label : {"main", "b", "c"}) {
@@ -148,8 +143,7 @@ TEST_F(EventHubTest, EmitStopsAtTheFirstWindowThatCannotBeReached) {
   at("b").owner->on_ui = false;
   at("b").owner->accepts_posts = false;
 
-  auto answer = hub_.run(EmitCommand{"ping", std::nullopt, std::nullopt}, at("a").window,
-                         at("a").window->document().id);
+  auto answer = run(EmitCommand{"ping", std::nullopt, std::nullopt}, "a");
 
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().text(), kPostFailedText);
