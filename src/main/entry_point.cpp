@@ -24,8 +24,11 @@ int program_main(int argc, char** argv, std::string_view service_url,
                  const std::function<void(shell::ShellBuilder&)>& adjust) {
   auto built = build_app_settings(service_url);
   if (!built) return report_start_failure(built.error());
-  const SharedSettings settings = std::move(built).value();
+  return run_program(argc, argv, std::move(built).value(), adjust);
+}
 
+int run_program(int argc, char** argv, SharedSettings settings,
+                const std::function<void(shell::ShellBuilder&)>& adjust) {
   shell::ShellBuilder builder = shell::ShellBuilder::with_defaults();
   bridge::install_page_bridge(builder, settings, bridge::handle_app_command);
   if (adjust) adjust(builder);

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "main/app_settings.h"
+
 namespace qelvo::shell {
 struct ShellBuilder;
 }
@@ -21,5 +23,9 @@ inline constexpr int kStartFailureStatus = 101;
 // the page's messages).
 int program_main(int argc, char** argv, std::string_view service_url,
                  const std::function<void(shell::ShellBuilder&)>& adjust = nullptr);
+
+// The same with settings already built (test programs change one first).
+int run_program(int argc, char** argv, SharedSettings settings,
+                const std::function<void(shell::ShellBuilder&)>& adjust = nullptr);
 
 }  // namespace qelvo

@@ -143,6 +143,8 @@ TEST_F(ExecutableImage, ImportsNoFunctionNewerThanWindows7) {
       "CreateFileMappingFromApp",
       "EnableNonClientDpiScaling",
       "GetAwarenessFromDpiAwarenessContext",
+      "GetCurrentApplicationUserModelId",
+      "GetCurrentPackageInfo",
       "GetCurrentPackageId",
       "GetCurrentThreadStackLimits",
       "GetDpiForMonitor",

@@ -15,21 +15,12 @@
 #include <thread>
 
 #include "program_process.h"
+#include "webview2_run.h"
 
 namespace qelvo::win32_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::filesystem::path data_folder() {
-  wchar_t* root = nullptr;
-  std::filesystem::path folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &root))) {
-    folder = std::filesystem::path(root) / L"com.ai-qelvo-chat.dev";
-  }
-  CoTaskMemFree(root);
-  return folder;
-}
 
 std::wstring text_of(HWND window) {
   wchar_t text[256] = {};

@@ -1,153 +1,33 @@
 // The web view layer of the real program, against a stand-in for the
-// WebView2 loader and runtime (webview2_double/) that records every call and
-// plays a scripted page.
-#include <windows.h>
-// After windows.h, which they build on.
-#include <knownfolders.h>
-#include <shlobj.h>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
+// WebView2 runtime (webview2_double/) that records every call and plays a
+// scripted page. The program finds the stand-in as it finds a real runtime:
+// installed for the current user, with no loader beside the program.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
-#include "program_process.h"
+#include "fake_runtime.h"
+#include "webview2_run.h"
 
 namespace qelvo::win32_test {
 namespace {
 
-using namespace std::chrono_literals;
+// The stand-in, installed for the whole run as Stable for the current user.
+class InstalledRuntime : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    forget_installs_and_policies();
+    ASSERT_TRUE(register_install(HKEY_CURRENT_USER, kStable, QELVO_RUNTIME_FOLDER));
+  }
+  void TearDown() override { forget_installs_and_policies(); }
+};
+::testing::Environment* const kInstalledRuntime =
+    ::testing::AddGlobalTestEnvironment(new InstalledRuntime);
+
+std::filesystem::path runtime_library() {
+  return std::filesystem::path(QELVO_RUNTIME_FOLDER).make_preferred() / kLibraryInFolder;
+}
 
 constexpr const char* kServiceUrl = "https://chat.qelvo.test/";
 constexpr const char* kGreeting = "You've been greeted from C++!";
-
-std::string utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-// How the double writes a path it was handed: backslashes doubled.
-std::string as_logged(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return out;
-}
-
-std::filesystem::path data_folder() {
-  wchar_t* root = nullptr;
-  std::filesystem::path folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &root))) {
-    folder = std::filesystem::path(root) / L"com.ai-qelvo-chat.dev";
-  }
-  CoTaskMemFree(root);
-  return folder;
-}
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
-// One run of the program with a scripted page; the double's record of it.
-class WebView2Run : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("qelvo-webview2-" + std::to_string(GetCurrentProcessId()));
-    std::filesystem::create_directories(folder_);
-    log_ = folder_ / "calls.log";
-    script_ = folder_ / "page.script";
-    std::filesystem::remove(log_);
-    SetEnvironmentVariableW(L"QELVO_WEBVIEW2_DOUBLE_LOG", log_.wstring().c_str());
-    SetEnvironmentVariableW(L"QELVO_WEBVIEW2_DOUBLE_SCRIPT", script_.wstring().c_str());
-  }
-  void TearDown() override {
-    SetEnvironmentVariableW(L"QELVO_WEBVIEW2_DOUBLE_LOG", nullptr);
-    SetEnvironmentVariableW(L"QELVO_WEBVIEW2_DOUBLE_SCRIPT", nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  // Runs the program until it ends; its exit status.
-  long run(const std::vector<std::string>& page, const std::string& program = QELVO_PROGRAM_PATH) {
-    std::filesystem::remove(log_);
-    std::ofstream file(script_, std::ios::binary | std::ios::trunc);
-    for (const auto& step : page) file << step << '\n';
-    file.close();
-    Program process(L"", program);
-    if (!process.started()) return -2;
-    const long status = process.wait_for_exit(90s);
-    error_output_ = process.error_output();
-    if (status == -1) {
-      // Still running: where the program stands says more than the timeout.
-      const auto log = calls();
-      error_output_ += "(still running after 90 s; its last calls:";
-      for (size_t i = log.size() > 8 ? log.size() - 8 : 0; i < log.size(); ++i) {
-        error_output_ += "\n  " + log[i].substr(0, 160);
-      }
-      error_output_ += ")";
-    }
-    return status;
-  }
-
-  // The program, told to fail by `script_line`, ends with 101 and one report
-  // line that holds `cause`.
-  void expect_failed_start(const std::string& script_line, const std::string& cause) {
-    EXPECT_EQ(run({script_line}), 101);
-    EXPECT_TRUE(error_output_.rfind(kReportSentence, 0) == 0) << error_output_;
-    EXPECT_NE(error_output_.find(cause), std::string::npos) << error_output_;
-    EXPECT_EQ(std::count(error_output_.begin(), error_output_.end(), '\n'), 1) << error_output_;
-  }
-
-  std::vector<std::string> calls() const {
-    std::vector<std::string> lines;
-    std::ifstream file(log_, std::ios::binary);
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
-    return lines;
-  }
-
-  // The recorded calls that start with `prefix`.
-  std::vector<std::string> calls_to(const std::string& prefix) const {
-    std::vector<std::string> found;
-    for (const auto& line : calls()) {
-      if (starts_with(line, prefix)) found.push_back(line);
-    }
-    return found;
-  }
-
-  // The ExecuteScript texts that contain `part`.
-  size_t scripts_with(const std::string& part) const {
-    size_t count = 0;
-    for (const auto& line : calls_to("ExecuteScript ")) {
-      if (line.find(part) != std::string::npos) ++count;
-    }
-    return count;
-  }
-
-  std::filesystem::path folder_;
-  std::filesystem::path log_;
-  std::filesystem::path script_;
-  std::string error_output_;
-};
-
-// `expected` appear in this order among the calls (each a line's start).
-::testing::AssertionResult in_order(const std::vector<std::string>& calls,
-                                    const std::vector<std::string>& expected) {
-  size_t at = 0;
-  for (const auto& prefix : expected) {
-    while (at < calls.size() && !starts_with(calls[at], prefix)) ++at;
-    if (at == calls.size()) return ::testing::AssertionFailure() << "missing or late: " << prefix;
-    ++at;
-  }
-  return ::testing::AssertionSuccess();
-}
 
 TEST_F(WebView2Run, CreatesTheWebViewStepByStepAndEndsWithZeroWhenTheWindowCloses) {
   ASSERT_EQ(run({"resize 900 700", "close-window"}), 0) << error_output_;
@@ -159,7 +39,8 @@ TEST_F(WebView2Run, CreatesTheWebViewStepByStepAndEndsWithZeroWhenTheWindowClose
   LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), language, 32,
                    LOCALE_ALLOW_NEUTRAL_NAMES);
   EXPECT_EQ(log.front(),
-            "CreateCoreWebView2EnvironmentWithOptions browser=null data=\"" +
+            "CreateWebViewEnvironmentWithOptionsInternal library=\"" +
+                as_logged(utf8(runtime_library().wstring())) + "\" check=1 type=0 data=\"" +
                 as_logged(utf8(data_folder().wstring())) + "\" language=\"" + utf8(language) +
                 "\" arguments=\"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection\""
                 " version=\"101.0.1210.39\"");
@@ -441,14 +322,6 @@ TEST_F(WebView2Run, EveryCreationStepThatFailsEndsTheStartWithItsCause) {
     SCOPED_TRACE(c.failure);
     expect_failed_start(c.failure, std::string("failed to create webview: ") + c.cause);
   }
-}
-
-TEST_F(WebView2Run, WithoutTheLoaderBesideItTheProgramEndsWith101) {
-  // The program built for the real service has no loader in its folder.
-  EXPECT_EQ(run({}, QELVO_PROGRAM_WITHOUT_LOADER), 101);
-  EXPECT_TRUE(starts_with(error_output_, std::string(kReportSentence))) << error_output_;
-  EXPECT_NE(error_output_.find("WebView2Loader.dll"), std::string::npos) << error_output_;
-  EXPECT_TRUE(calls().empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/win32/system_functions.h"
 
+#include <cstdio>
+
 #include "support/unicode/unicode.h"
 
 namespace qelvo::shell::win32 {
@@ -54,6 +56,17 @@ std::wstring executable_path() {
   }
 }
 
+std::wstring executable_folder() {
+  const std::wstring path = executable_path();
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool is_file(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::string system_error_text(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
@@ -66,6 +79,12 @@ std::string system_error_text(DWORD code) {
     text.pop_back();
   }
   return to_utf8(text);
+}
+
+std::string hresult_text(HRESULT result) {
+  char code[16];
+  std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(result));
+  return system_error_text(static_cast<DWORD>(result)) + " (" + code + ")";
 }
 
 }  // namespace qelvo::shell::win32

@@ -34,7 +34,16 @@ std::string to_utf8(std::wstring_view wide);
 // The system's message for an error code, without the trailing line break.
 std::string system_error_text(DWORD code);
 
+// An HRESULT as the system words it, with its code: "... (0x80070002)".
+std::string hresult_text(HRESULT result);
+
 // The running executable's full path; empty when the system cannot say.
 std::wstring executable_path();
+
+// The folder that holds it, without a closing backslash; empty when unknown.
+std::wstring executable_folder();
+
+// A file (not a folder) is at `path`.
+bool is_file(const std::wstring& path);
 
 }  // namespace qelvo::shell::win32

@@ -2,13 +2,14 @@
 
 #include <objbase.h>
 
-#include <cstdio>
 #include <cwchar>
 
 #include "shell/content_source.h"
 #include "shell/page_channel.h"
 #include "shell/win32/com_objects.h"
 #include "shell/win32/ipc_script.h"
+#include "shell/win32/runtime_loader.h"
+#include "shell/win32/runtime_search.h"
 #include "shell/win32/system_functions.h"
 #include "shell/win32/win32_platform.h"
 #include "support/unicode/unicode.h"
@@ -21,44 +22,8 @@ namespace {
 constexpr const wchar_t* kDefaultBrowserArguments =
     L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
 
-// The runtime paired with SDK 1.0.1210.39, the first release that has every
-// interface we declare (ICoreWebView2_13 and the profile). Windows 7 stops at
-// runtime 109, which satisfies it; a newer target would turn those away.
-constexpr const wchar_t* kTargetBrowserVersion = L"101.0.1210.39";
-
-// The loader's search flags from KB2533623 (Windows 7 with that update and
-// every later system); declared here because our Windows 7 headers level
-// may hide them.
-constexpr DWORD kSearchApplicationDir = 0x00000200;  // LOAD_LIBRARY_SEARCH_APPLICATION_DIR
-constexpr DWORD kSearchSystem32 = 0x00000800;        // LOAD_LIBRARY_SEARCH_SYSTEM32
-constexpr DWORD kAllowNeutralNames = 0x08000000;     // LOCALE_ALLOW_NEUTRAL_NAMES
-
-// WebView2Loader.dll from the executable's own folder, never from the
-// working directory or the search path.
-Result<HMODULE, std::string> load_loader() {
-  static HMODULE loaded = nullptr;
-  if (loaded) return loaded;
-  HMODULE module =
-      LoadLibraryExW(wv2::kLoaderFileName, nullptr, kSearchApplicationDir | kSearchSystem32);
-  DWORD error = module ? ERROR_SUCCESS : GetLastError();
-  if (!module && error == ERROR_INVALID_PARAMETER) {
-    // A system without the search flags: name the file by its full path.
-    std::wstring path = executable_path();
-    const size_t slash = path.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) {
-      path.resize(slash + 1);
-      path += wv2::kLoaderFileName;
-      module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-      error = module ? ERROR_SUCCESS : GetLastError();
-    }
-  }
-  if (!module) {
-    return fail("WebView2Loader.dll could not be loaded from the program's folder: " +
-                system_error_text(error));
-  }
-  loaded = module;
-  return module;
-}
+// Declared here because our Windows 7 headers level may hide it.
+constexpr DWORD kAllowNeutralNames = 0x08000000;  // LOCALE_ALLOW_NEUTRAL_NAMES
 
 std::wstring user_language() {
   wchar_t name[32] = {};
@@ -91,12 +56,6 @@ struct Completion {
 constexpr const char* kLoopEnded = "the event loop ended while waiting for the web view runtime";
 
 }  // namespace
-
-std::string hresult_text(HRESULT result) {
-  char code[16];
-  std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(result));
-  return system_error_text(static_cast<DWORD>(result)) + " (" + code + ")";
-}
 
 Result<std::unique_ptr<WebView2>, std::string> WebView2::create(Win32NativeWindow& window,
                                                                 const WindowSpec& plan) {
@@ -188,14 +147,6 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan) {
 }
 
 Result<void, std::string> WebView2::create_environment(const WindowSpec& plan) {
-  auto loader = load_loader();
-  if (!loader) return fail(loader.error());
-  auto* create_environment = reinterpret_cast<wv2::CreateEnvironmentWithOptionsFn*>(
-      reinterpret_cast<void*>(GetProcAddress(loader.value(), wv2::kCreateEnvironmentExport)));
-  if (!create_environment) {
-    return fail(std::string("WebView2Loader.dll has no ") + wv2::kCreateEnvironmentExport);
-  }
-
   auto options = ComPtr<wv2::ICoreWebView2EnvironmentOptions>::adopt(new EnvironmentOptions());
   const std::wstring language = user_language();
   if (!language.empty()) options->put_Language(language.c_str());
@@ -203,30 +154,35 @@ Result<void, std::string> WebView2::create_environment(const WindowSpec& plan) {
                                      ? wide(*plan.entry->additional_browser_args)
                                      : std::wstring(kDefaultBrowserArguments);
   options->put_AdditionalBrowserArguments(arguments.c_str());
-  options->put_TargetCompatibleBrowserVersion(kTargetBrowserVersion);
+  options->put_TargetCompatibleBrowserVersion(kOldestUsableRuntime);
 
   const std::wstring data_folder = plan.data_folder ? plan.data_folder->wstring() : L"";
   auto wait = std::make_shared<Completion>();
   auto completed = make_callback<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       [this, wait, alive = alive_](HRESULT result, wv2::ICoreWebView2Environment* environment) {
         if (!*alive || wait->done) return S_OK;
-        wait->outcome = SUCCEEDED(result) && !environment ? E_POINTER : result;
-        if (SUCCEEDED(wait->outcome)) {
-          environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(environment);
+        wait->outcome = result;
+        // What arrives is used only as the environment it claims to be.
+        if (SUCCEEDED(result)) {
+          wait->outcome = environment ? environment->QueryInterface(
+                                            wv2::ICoreWebView2Environment::kIid,
+                                            reinterpret_cast<void**>(environment_.put()))
+                                      : E_POINTER;
         }
         wait->done = true;
         return S_OK;
       });
-  const HRESULT started = create_environment(
-      nullptr, plan.data_folder ? data_folder.c_str() : nullptr, options.get(), completed.get());
-  if (FAILED(started)) wait->outcome = started;
-  if (SUCCEEDED(started) && !wait_until([&wait] { return wait->done; })) return fail(kLoopEnded);
+  auto started = start_environment(plan.data_folder ? data_folder.c_str() : nullptr, options.get(),
+                                   completed.get());
+  if (!started) return fail(started.error());
+  if (!wait_until([&wait] { return wait->done; })) return fail(kLoopEnded);
   const HRESULT outcome = wait->outcome;
   if (FAILED(outcome)) {
     if (outcome == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
-      return fail("no WebView2 runtime was found: " + hresult_text(outcome));
+      return fail("no WebView2 runtime was found: " + started.value() + " reports " +
+                  hresult_text(outcome));
     }
-    return fail(hresult_text(outcome));
+    return fail(started.value() + ": " + hresult_text(outcome));
   }
   return {};
 }

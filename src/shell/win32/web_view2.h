@@ -55,7 +55,4 @@ class WebView2 final : public WebViewHost {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The web view's own text for an HRESULT: the system's message and the code.
-std::string hresult_text(HRESULT result);
-
 }  // namespace qelvo::shell::win32

@@ -404,4 +404,15 @@ using CreateEnvironmentWithOptionsFn = HRESULT STDMETHODCALLTYPE(
 inline constexpr const char* kCreateEnvironmentExport = "CreateCoreWebView2EnvironmentWithOptions";
 inline constexpr const wchar_t* kLoaderFileName = L"WebView2Loader.dll";
 
+// The runtime's own entry point, found by name in its
+// EmbeddedBrowserWebView.dll: what the loader calls once it has found the
+// runtime. `runtime_type` is 0 for an installed runtime, 1 for a fixed one;
+// `options` is the caller's ICoreWebView2EnvironmentOptions.
+using CreateEnvironmentInternalFn = HRESULT STDMETHODCALLTYPE(
+    bool check_running_instance, int runtime_type, LPCWSTR user_data_folder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+inline constexpr const char* kCreateEnvironmentInternalExport =
+    "CreateWebViewEnvironmentWithOptionsInternal";
+inline constexpr const wchar_t* kRuntimeFileName = L"EmbeddedBrowserWebView.dll";
+
 }  // namespace qelvo::shell::win32::wv2

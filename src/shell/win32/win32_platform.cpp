@@ -97,11 +97,9 @@ std::vector<std::string> Win32Platform::command_line() const {
 void Win32Platform::use_fixed_runtime(const std::string& relative_path) {
   // The loader takes the runtime from this variable before it looks for an
   // installed one. Without the executable's folder there is nothing to join.
-  const std::wstring executable = executable_path();
-  const size_t slash = executable.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return;
-  const std::filesystem::path folder =
-      std::filesystem::path(executable.substr(0, slash)) / to_wide(relative_path);
+  const std::wstring executable = executable_folder();
+  if (executable.empty()) return;
+  const std::filesystem::path folder = std::filesystem::path(executable) / to_wide(relative_path);
   SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", folder.wstring().c_str());
 }
 

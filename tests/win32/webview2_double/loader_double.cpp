@@ -2,6 +2,9 @@
 // program's own declarations. Under Wine there is no WebView2 runtime; this
 // library takes its place beside a test copy of QelvoChat.exe. It records
 // every call the program makes, in order, and plays a scripted page.
+// Built with QELVO_DOUBLE_AS_RUNTIME it is the runtime's own
+// EmbeddedBrowserWebView.dll instead, for fake runtime installs that the
+// program has to find by itself.
 //
 //   QELVO_WEBVIEW2_DOUBLE_LOG     file that receives one line per call
 //   QELVO_WEBVIEW2_DOUBLE_SCRIPT  the page's script, one step per line:
@@ -844,14 +847,12 @@ void run_steps() {
   }
 }
 
-}  // namespace
-
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    LPCWSTR browser_folder, LPCWSTR user_data_folder, wv2::ICoreWebView2EnvironmentOptions* options,
+// Both entry points: the loader's, and the runtime's own that a program
+// without the loader calls once it has found the runtime.
+HRESULT create_environment(
+    std::string line, LPCWSTR user_data_folder, wv2::ICoreWebView2EnvironmentOptions* options,
     wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-  std::string line =
-      "CreateCoreWebView2EnvironmentWithOptions browser=" + text_or_null(browser_folder) +
-      " data=" + text_or_null(user_data_folder);
+  line += " data=" + text_or_null(user_data_folder);
   if (options) {
     const auto read =
         [](HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2EnvironmentOptions::*get)(LPWSTR*),
@@ -886,3 +887,41 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
   });
   return S_OK;
 }
+
+}  // namespace
+
+#ifdef QELVO_DOUBLE_AS_RUNTIME
+
+// EmbeddedBrowserWebView.dll: its own path goes into the record, so a test
+// sees which of its installs the program chose.
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    bool check_running_instance, int runtime_type, LPCWSTR user_data_folder, IUnknown* options,
+    wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&CreateWebViewEnvironmentWithOptionsInternal), &self);
+  wchar_t library[MAX_PATH] = {};
+  GetModuleFileNameW(self, library, MAX_PATH);
+  ComPtr<wv2::ICoreWebView2EnvironmentOptions> typed;
+  if (options) {
+    options->QueryInterface(wv2::ICoreWebView2EnvironmentOptions::kIid,
+                            reinterpret_cast<void**>(typed.put()));
+  }
+  return create_environment(
+      "CreateWebViewEnvironmentWithOptionsInternal library=" + text_or_null(library) + " check=" +
+          std::to_string(check_running_instance) + " type=" + std::to_string(runtime_type),
+      user_data_folder, typed.get(), handler);
+}
+
+#else
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    LPCWSTR browser_folder, LPCWSTR user_data_folder, wv2::ICoreWebView2EnvironmentOptions* options,
+    wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  return create_environment(
+      "CreateCoreWebView2EnvironmentWithOptions browser=" + text_or_null(browser_folder),
+      user_data_folder, options, handler);
+}
+
+#endif
