@@ -26,6 +26,13 @@ endif()
 set(QELVO_SOURCE_DATE_EPOCH "${default_epoch}" CACHE STRING
   "Seconds since 1970 written as the executable's build time (default: the commit's time)")
 
+# The same moment as a date, for the files that carry one.
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${QELVO_SOURCE_DATE_EPOCH}")
+string(TIMESTAMP QELVO_SOURCE_DATE "%Y-%m-%d %H:%M:%S UTC" UTC)
+string(TIMESTAMP QELVO_SOURCE_DAY "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+
 set(release "$<CONFIG:Release>")
 add_compile_options(
   "$<${release}:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"

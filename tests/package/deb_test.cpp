@@ -33,13 +33,13 @@ std::string contents(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Run {
+struct CommandResult {
   int status;
   std::string output;
 };
 
-Run run(const std::string& command) {
-  Run result{-1, {}};
+CommandResult run(const std::string& command) {
+  CommandResult result{-1, {}};
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return result;
   std::array<char, 4096> buffer;
@@ -80,11 +80,11 @@ TEST(DebPackage, IsNamedWithTheProjectVersion) {
 TEST(DebPackage, DesktopEntryAndMetadataPassTheValidators) {
   const auto entry = kRoot / "usr/share/applications" / (std::string(kAppId) + ".desktop");
   const auto metadata = kRoot / "usr/share/metainfo" / (std::string(kAppId) + ".metainfo.xml");
-  const Run desktop = run("desktop-file-validate '" + entry.string() + "'");
+  const CommandResult desktop = run("desktop-file-validate '" + entry.string() + "'");
   EXPECT_EQ(desktop.status, 0) << desktop.output;
   // Not --strict: that fails on the one remark it has, the hyphen in the
   // application id, which is the program's identity and stays.
-  const Run appstream = run("appstreamcli validate --no-net '" + metadata.string() + "'");
+  const CommandResult appstream = run("appstreamcli validate --no-net '" + metadata.string() + "'");
   EXPECT_EQ(appstream.status, 0) << appstream.output;
 }
 
@@ -121,7 +121,7 @@ TEST(DebPackage, DependsOnTheLibrariesTheProgramLinksAtTheVersionsItNeeds) {
   for (const char* library : {"libc6 (>= ", "libgtk-3-0 (>= ", "libwebkit2gtk-4.1-0 (>= "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in: " << depends;
   }
-  const Run file = run("file -b '" + (kRoot / "usr/bin/qelvochat").string() + "'");
+  const CommandResult file = run("file -b '" + (kRoot / "usr/bin/qelvochat").string() + "'");
   EXPECT_NE(file.output.find(", stripped"), std::string::npos) << file.output;
 }
 

@@ -133,6 +133,15 @@ std::optional<DWORD> run_to_the_end(const std::wstring& command_line) {
   return status;
 }
 
+std::string narrow(const std::wstring& text) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes,
+                      nullptr, nullptr);
+  return out;
+}
+
 std::wstring quoted(const fs::path& path) {
   return L"\"" + path.wstring() + L"\"";
 }
@@ -175,8 +184,7 @@ TEST_F(InstallerTest, SilentInstallPutsTheProgramTheShortcutAndTheUninstallEntry
       {L"UninstallString", L"\"" + folder + L"\\Uninstall.exe\""},
   };
   for (const auto& [name, value] : entry) {
-    EXPECT_EQ(registry_text(HKEY_CURRENT_USER, kUninstallKey, name), value)
-        << fs::path(name).string();
+    EXPECT_EQ(registry_text(HKEY_CURRENT_USER, kUninstallKey, name), value) << narrow(name);
   }
 }
 
@@ -260,10 +268,10 @@ TEST_P(RuntimeCheckTest, InstallerWarnsExactlyWhenNoRuntimeIsRegistered) {
   const std::wstring texts = texts_of(first);
 
   if (GetParam().runtime_found) {
-    EXPECT_EQ(texts.find(L"WebView2"), std::wstring::npos) << fs::path(texts).string();
+    EXPECT_EQ(texts.find(L"WebView2"), std::wstring::npos) << narrow(texts);
     return;
   }
-  EXPECT_NE(texts.find(kRuntimeMissing), std::wstring::npos) << fs::path(texts).string();
+  EXPECT_NE(texts.find(kRuntimeMissing), std::wstring::npos) << narrow(texts);
   // Said, not refused: after OK the installer goes on to its pages.
   PostMessageW(first, WM_COMMAND, IDOK, 0);
   HWND next = nullptr;
