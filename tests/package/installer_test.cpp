@@ -214,6 +214,38 @@ TEST_F(InstallerTest, InstalledProgramRunsAndItsDataFolderOutlivesTheUninstaller
   EXPECT_EQ(contents(data_folder() / L"kept-by-the-runtime"), "sign-in");
 }
 
+// What Explorer shows of the installer file before it is run.
+TEST(InstallerFile, CarriesTheProductsVersionRecordAndIcon) {
+  const std::wstring installer = fs::path(QELVO_INSTALLER).wstring();
+  DWORD ignored = 0;
+  std::vector<char> record(GetFileVersionInfoSizeW(installer.c_str(), &ignored));
+  ASSERT_FALSE(record.empty());
+  ASSERT_TRUE(
+      GetFileVersionInfoW(installer.c_str(), 0, static_cast<DWORD>(record.size()), record.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwProductVersionMS, DWORD{0x00010000});  // 1.0
+  EXPECT_EQ(fixed->dwProductVersionLS, DWORD{0x00010000});  // .1.0
+
+  const struct {
+    const wchar_t* key;
+    const wchar_t* value;
+  } strings[] = {{L"ProductName", L"QelvoChat Win7"},
+                 {L"ProductVersion", L"1.0.1"},
+                 {L"CompanyName", L"Qelvo"}};
+  for (const auto& [key, value] : strings) {
+    wchar_t* found = nullptr;
+    // makensis writes its string table under language 0, Unicode (04b0).
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\000004b0\\") + key;
+    ASSERT_TRUE(
+        VerQueryValueW(record.data(), path.c_str(), reinterpret_cast<void**>(&found), &length))
+        << narrow(key);
+    EXPECT_EQ(std::wstring(found), value) << narrow(key);
+  }
+  EXPECT_GE(ExtractIconExW(installer.c_str(), -1, nullptr, nullptr, 0), 1u);
+}
+
 // The texts of a window and of its controls, one per line.
 BOOL CALLBACK add_text(HWND window, LPARAM texts) {
   wchar_t text[1024] = {};
