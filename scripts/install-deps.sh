@@ -14,6 +14,9 @@ packages=(
   clang libclang-rt-14-dev
   # The Windows edition: cross compiler, resource compiler, and Wine for its tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+  # Release files: the Windows installer, the Debian package and the checks
+  # run over its desktop entry and metadata.
+  nsis dpkg-dev file desktop-file-utils appstream
 )
 
 sudo_cmd=()

@@ -59,6 +59,10 @@ Result<void, std::string> GtkPlatform::create_event_loop() {
   }
   // GTK must not see our arguments: the program has no options, and GTK's
   // own (--display, --gtk-debug) would change what it does.
+  // Before GTK starts: its program class, and so every window's WM_CLASS and
+  // Wayland application id, comes from this name, which the desktop entry
+  // carries too.
+  g_set_prgname(QELVO_APPLICATION_ID);
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail(std::string("failed to initialize GTK: no display available"));
   }

@@ -59,6 +59,15 @@ std::optional<std::string> VirtualDisplay::title_of(unsigned long window) {
   return title;
 }
 
+std::optional<WindowClass> VirtualDisplay::class_of(unsigned long window) {
+  XClassHint hint{};
+  if (!XGetClassHint(display_, window, &hint)) return std::nullopt;
+  WindowClass found{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return found;
+}
+
 std::optional<WindowGeometry> VirtualDisplay::wait_for_window(const std::string& title,
                                                               std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -18,6 +18,12 @@ struct WindowGeometry {
   int height = 0;
 };
 
+// WM_CLASS: what a desktop matches against a desktop entry's StartupWMClass.
+struct WindowClass {
+  std::string name;
+  std::string class_name;
+};
+
 class VirtualDisplay {
  public:
   VirtualDisplay();  // starts Xvfb on a free display number
@@ -32,6 +38,7 @@ class VirtualDisplay {
   std::optional<WindowGeometry> wait_for_window(const std::string& title,
                                                 std::chrono::seconds timeout);
   std::optional<std::string> title_of(unsigned long window);
+  std::optional<WindowClass> class_of(unsigned long window);
   // What a window manager sends when the user clicks the close box.
   bool request_close(unsigned long window);
   // What a window manager does when the user drags the frame's corner.
