@@ -43,7 +43,7 @@ function tsc(...files) {
     '--moduleResolution',
     'bundler',
     '--lib',
-    'es2022,dom',
+    'es2022,dom,dom.iterable',
     ...files,
   ];
   try {
@@ -60,6 +60,12 @@ test('TypeScript is the pinned version', () => {
 
 test('the declarations and the example that uses every function pass tsc --strict --noEmit', () => {
   const { status, output } = tsc(declarations, example);
+  assert.equal(output, '');
+  assert.equal(status, 0);
+});
+
+test('the tour uses the kit as its declarations say (checkJs)', () => {
+  const { status, output } = tsc('--allowJs', '--checkJs', declarations, path.join('tour', 'tour.js'));
   assert.equal(output, '');
   assert.equal(status, 0);
 });
