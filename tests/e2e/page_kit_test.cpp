@@ -183,8 +183,9 @@ TEST_F(PageKitTest, EveryCallAnswersWhatTheRawGlobalsAnswer) {
             json::parse(R"({"ok":{"width":1280,"height":800}})"));
   EXPECT_EQ(json::parse(reports.at("window-other"))["kit"]["err"],
             "webview not found: invalid label or it was closed");
-  EXPECT_EQ(json::parse(reports.at("refused"))["kit"]["err"],
-            "'window > setTitle' not in the allowlist (https://chat.qelvo.com/docs/desktop/allowlist)");
+  EXPECT_EQ(
+      json::parse(reports.at("refused"))["kit"]["err"],
+      "'window > setTitle' not in the allowlist (https://chat.qelvo.com/docs/desktop/allowlist)");
   EXPECT_EQ(reports.at("refusal"), R"({"kind":"refused","api":"app > show","command":"App.show"})");
   EXPECT_EQ(json::parse(reports.at("invoke-bad-type"))["kit"]["err"], "Invalid argument type.");
   EXPECT_EQ(json::parse(reports.at("emit"))["kit"], json::parse(R"({"ok":null})"));
@@ -236,8 +237,9 @@ TEST_F(PageKitTest, SystemEventsReachKitListenersWithTheirPayloads) {
   for (int i = 0; i < 100 && page_reports(*server_).count("resize") == 0; ++i) {
     std::this_thread::sleep_for(50ms);
   }
-  EXPECT_EQ(page_reports(*server_)["resize"],
-            R"({"kit":{"width":1000,"height":700},"raw":{"width":1000,"height":700},"label":"main"})");
+  EXPECT_EQ(
+      page_reports(*server_)["resize"],
+      R"({"kit":{"width":1000,"height":700},"raw":{"width":1000,"height":700},"label":"main"})");
   ASSERT_TRUE(display_.request_close(window->id));
   EXPECT_EQ(program_->wait(30s), 0) << program_->standard_error();
   const auto reports = page_reports(*server_);
@@ -247,9 +249,9 @@ TEST_F(PageKitTest, SystemEventsReachKitListenersWithTheirPayloads) {
 
 TEST_F(PageKitTest, InAPlainPageWithoutTheShellsScriptsEveryCallRejectsAtOnce) {
   // Frames get none of the shell's scripts: the frame is a plain page.
-  const auto reports = run_kit_pages(
-      {{"/", std::string(kPageHarness) + R"(<iframe src="/plain"></iframe>)"},
-       {"/plain", kKitHarness + R"(<script>
+  const auto reports =
+      run_kit_pages({{"/", std::string(kPageHarness) + R"(<iframe src="/plain"></iframe>)"},
+                     {"/plain", kKitHarness + R"(<script>
     window.addEventListener('kit-ready', async () => {
       await report('globals', [typeof window.__QELVO_INVOKE__, typeof window.__QELVO__,
                                typeof window.ipc, typeof window.parent.__QELVO_INVOKE__]);
@@ -294,7 +296,7 @@ TEST_F(PageKitTest, InAPlainPageWithoutTheShellsScriptsEveryCallRejectsAtOnce) {
       await finish();
     });
   </script>)"}},
-      {});
+                    {});
   EXPECT_EQ(reports.at("globals"), R"(["undefined","undefined","undefined","function"])");
   EXPECT_EQ(reports.at("desktop"), "false");
   EXPECT_EQ(reports.at("label"), "[null,[]]");

@@ -1,8 +1,8 @@
 // The shell over the GTK backend: window changes reach the listeners, and the
 // close rule decides what happens to the window.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -242,8 +242,8 @@ TEST(UnreachablePage, SaysWhyInPlainWords) {
                                        WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, true),
             Unreachable::kOther);
   EXPECT_TRUE(gtk::is_deliberate_stop(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED));
-  EXPECT_TRUE(gtk::is_deliberate_stop(
-      WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE));
+  EXPECT_TRUE(gtk::is_deliberate_stop(WEBKIT_POLICY_ERROR,
+                                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE));
   EXPECT_FALSE(gtk::is_deliberate_stop(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED));
 
   const auto refused = gtk::unreachable_page_html(Unreachable::kRefused, "http://127.0.0.1:47/x",
@@ -260,21 +260,21 @@ TEST(UnreachablePage, SaysWhyInPlainWords) {
   EXPECT_NE(gtk::unreachable_page_html(Unreachable::kTimedOut, "https://chat.qelvo.com/", "")
                 .find("took too long to answer"),
             std::string::npos);
-  EXPECT_NE(gtk::unreachable_page_html(Unreachable::kCertificate, "https://chat.qelvo.com/",
-                                       gtk::describe_certificate_problems(
-                                           static_cast<GTlsCertificateFlags>(
-                                               G_TLS_CERTIFICATE_UNKNOWN_CA |
-                                               G_TLS_CERTIFICATE_EXPIRED)))
+  EXPECT_NE(gtk::unreachable_page_html(
+                Unreachable::kCertificate, "https://chat.qelvo.com/",
+                gtk::describe_certificate_problems(static_cast<GTlsCertificateFlags>(
+                    G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_EXPIRED)))
                 .find("The certificate cannot be trusted: it is not signed by a known authority; "
                       "it has expired."),
             std::string::npos);
   // What the failure says is text, never markup.
-  const auto hostile = gtk::unreachable_page_html(Unreachable::kOther,
-                                                  "http://a.test/<script>x</script>",
-                                                  "<img src=x onerror=alert(1)> & \"'");
+  const auto hostile =
+      gtk::unreachable_page_html(Unreachable::kOther, "http://a.test/<script>x</script>",
+                                 "<img src=x onerror=alert(1)> & \"'");
   EXPECT_EQ(hostile.find("<script>x"), std::string::npos);
   EXPECT_EQ(hostile.find("<img"), std::string::npos);
-  EXPECT_NE(hostile.find("&lt;img src=x onerror=alert(1)&gt; &amp; &quot;&#39;"), std::string::npos);
+  EXPECT_NE(hostile.find("&lt;img src=x onerror=alert(1)&gt; &amp; &quot;&#39;"),
+            std::string::npos);
 
   EXPECT_EQ(gtk::retry_delay_seconds(0), 10u);
   EXPECT_EQ(gtk::retry_delay_seconds(1), 20u);

@@ -312,9 +312,9 @@ gboolean GtkNativeWindow::on_load_failed_with_tls_errors(WebKitWebView*, gchar* 
                                                          GTlsCertificate*,
                                                          GTlsCertificateFlags errors,
                                                          gpointer data) {
-  static_cast<GtkNativeWindow*>(data)->show_unreachable(
-      Unreachable::kCertificate, failing_uri ? failing_uri : "",
-      describe_certificate_problems(errors));
+  static_cast<GtkNativeWindow*>(data)->show_unreachable(Unreachable::kCertificate,
+                                                        failing_uri ? failing_uri : "",
+                                                        describe_certificate_problems(errors));
   return TRUE;  // the load stops; no exception for the certificate
 }
 
@@ -327,6 +327,9 @@ void GtkNativeWindow::show_unreachable(Unreachable reason, const std::string& ad
   if (page && page != before) {
     g_signal_connect(page, "focus-in-event", G_CALLBACK(on_focus_in), this);
     g_signal_connect(page, "focus-out-event", G_CALLBACK(on_focus_out), this);
+    // The document behind the page is out of sight: it no longer speaks for
+    // the window, nor does its listener record (a close veto among them).
+    raise(documents_.set_aside());
   }
 }
 

@@ -78,8 +78,8 @@ class GtkNativeWindow : public NativeWindow {
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static void on_page_close(WebKitWebView*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
-                                 GError* error, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                 gpointer self);
   static gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri,
                                                  GTlsCertificate*, GTlsCertificateFlags errors,
                                                  gpointer self);

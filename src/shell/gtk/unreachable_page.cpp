@@ -86,7 +86,8 @@ bool is_deliberate_stop(GQuark domain, int code) {
          (domain == WEBKIT_POLICY_ERROR &&
           code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
          (domain == WEBKIT_PLUGIN_ERROR && code == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) ||
-         (domain == WEBKIT_DOWNLOAD_ERROR) || (domain == G_IO_ERROR && code == G_IO_ERROR_CANCELLED);
+         (domain == WEBKIT_DOWNLOAD_ERROR) ||
+         (domain == G_IO_ERROR && code == G_IO_ERROR_CANCELLED);
 }
 
 Unreachable classify_load_failure(GQuark domain, int code, bool network_available) {

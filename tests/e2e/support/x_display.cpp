@@ -153,8 +153,8 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
   put_u32(out, static_cast<uint32_t>(data.size()));
   const std::string typed = std::string(type, 4) + data;
   out += typed;
-  put_u32(out, static_cast<uint32_t>(
-                   crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+  put_u32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                           static_cast<uInt>(typed.size()))));
 }
 
 }  // namespace
@@ -194,8 +194,7 @@ void Screenshot::keep(const std::string& name) const {
 
 std::optional<Screenshot> VirtualDisplay::capture(unsigned long window) {
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display_, window, &attributes) ||
-      attributes.map_state != IsViewable) {
+  if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) {
     return std::nullopt;
   }
   XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
