@@ -7,7 +7,7 @@ packages=(
   g++ make cmake pkg-config python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev nlohmann-json3-dev
   googletest libgtest-dev
-  xvfb xauth libx11-dev
+  xvfb xauth libx11-dev libxtst-dev
   # Syntax check of the assembled page scripts.
   nodejs
   # Fuzz targets (libFuzzer) and sanitizer runs.
@@ -39,10 +39,22 @@ for package in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# The page kit's TypeScript, exactly the version page-kit/package-lock.json
+# pins, from the npm registry (the kit's type tests, label typescript).
+kit="$(cd "$(dirname "$0")/.." && pwd)/page-kit"
+if ! command -v npm >/dev/null; then
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends npm
+fi
+wanted=$(node -p "require('$kit/package.json').devDependencies.typescript")
+have=$(node -p "try { require('$kit/node_modules/typescript/package.json').version } catch { '' }")
+if [ "$have" != "$wanted" ]; then
+  echo "Installing: typescript $wanted (npm, page-kit/node_modules)"
+  (cd "$kit" && npm ci --no-audit --no-fund)
+fi

@@ -56,6 +56,11 @@ DocumentShown DocumentGate::committed(std::string address) {
   return DocumentShown{{kNoDocumentYet, committed_address_}};
 }
 
+DocumentShown DocumentGate::set_aside() {
+  shown_.reset();
+  return DocumentShown{{kNoDocumentYet, committed_address_}};
+}
+
 DocumentGate::Outcome DocumentGate::receive(std::string_view frame,
                                             const std::optional<std::string>& sender_address) {
   if (frame.size() <= kDocumentIdDigits) return Dropped{};

@@ -55,6 +55,13 @@ class DocumentGate {
   // that a listener record of the old one is no longer in force.
   DocumentShown committed(std::string address);
 
+  // The shown document has been put out of sight without a commit (the
+  // backend shows a page of its own after a failed load, the document that
+  // was shown stays alive behind it): nothing passes, and the window shows no
+  // document of anyone's, as after a commit. A document that says who it is
+  // again is shown again, at the address of the last commit.
+  DocumentShown set_aside();
+
   // One frame from the page. `sender_address` is the sending document's own
   // address where the engine gives it with every message (WebView2);
   // otherwise the address of the last commit stands for it.

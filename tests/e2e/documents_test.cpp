@@ -134,7 +134,9 @@ TEST_F(DocumentsTest, APageBackFromTheBackForwardCacheKeepsItsCloseVeto) {
   EXPECT_EQ(program_->wait(500ms), std::nullopt) << "the window closed";
 }
 
-TEST_F(DocumentsTest, AnEngineErrorPageAfterAGuardingPageLeavesTheCloseBoxWorking) {
+// The failed load shows the unreachable page; the guarding page stays alive
+// behind it but no longer speaks for the window.
+TEST_F(DocumentsTest, AFailedLoadAfterAGuardingPageLeavesTheCloseBoxWorking) {
   serve({{"/", kGuardingPage + R"(<script>
             guard().then(() => report('guarding', true))
                    .then(() => { location.href = 'http://127.0.0.1:)" +
@@ -144,8 +146,8 @@ TEST_F(DocumentsTest, AnEngineErrorPageAfterAGuardingPageLeavesTheCloseBoxWorkin
   const auto window = main_window();
   ASSERT_TRUE(window);
   ASSERT_TRUE(server_->wait_for("/report", 30s));
-  // The error page takes a moment to replace the guarding page; until then
-  // the guard holds, so ask until the window goes.
+  // The page takes a moment to replace the guarding page; until then the
+  // guard holds, so ask until the window goes.
   std::optional<int> status;
   for (int attempt = 0; attempt < 40 && !status; ++attempt) {
     display_.request_close(window->id);

@@ -1,8 +1,12 @@
 // The shell over the GTK backend: window changes reach the listeners, and the
 // close rule decides what happens to the window.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -10,6 +14,7 @@
 
 #include "main/app_settings.h"
 #include "shell/gtk/file_drop.h"
+#include "shell/gtk/unreachable_page.h"
 #include "shell/shell.h"
 #include "support/x_display.h"
 
@@ -138,6 +143,144 @@ TEST_F(GtkWindowTest, DroppedPathsReachTheFileScopeBeforeListenersHearOfThem) {
   });
   window_->on_change(FileDrag{FilesDropped{{dropped.string()}}});
   EXPECT_TRUE(allowed_when_heard);
+}
+
+// A loopback port with nothing listening (the fixture's port 9 is one that
+// WebKit refuses to use, which shows an empty page rather than failing).
+std::string address_nobody_listens_at() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+}
+
+TEST_F(GtkWindowTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridge) {
+  GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(gtk_window_)));
+  auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
+  ASSERT_TRUE(service);
+  const std::string address = address_nobody_listens_at();
+  webkit_web_view_load_uri(service, address.c_str());
+  WebKitWebView* page = nullptr;
+  ASSERT_TRUE(pump_until(
+      [&] {
+        GtkWidget* shown = gtk_stack_get_visible_child(stack);
+        page = shown && shown != GTK_WIDGET(service) && WEBKIT_IS_WEB_VIEW(shown)
+                   ? WEBKIT_WEB_VIEW(shown)
+                   : nullptr;
+        return page && !webkit_web_view_is_loading(page);
+      },
+      30s));
+  // No scripts, no channel, no JavaScript: nothing of the bridge.
+  EXPECT_FALSE(webkit_settings_get_enable_javascript(webkit_web_view_get_settings(page)));
+  EXPECT_NE(webkit_web_view_get_user_content_manager(page),
+            webkit_web_view_get_user_content_manager(service));
+  EXPECT_STREQ(webkit_web_view_get_uri(page), "about:blank");
+
+  std::string html;
+  bool read = false;
+  struct Reading {
+    std::string* html;
+    bool* read;
+  } reading{&html, &read};
+  webkit_web_resource_get_data(
+      webkit_web_view_get_main_resource(page), nullptr,
+      [](GObject* resource, GAsyncResult* result, gpointer data) {
+        auto* into = static_cast<Reading*>(data);
+        gsize length = 0;
+        guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result,
+                                                            &length, nullptr);
+        if (bytes) into->html->assign(reinterpret_cast<char*>(bytes), length);
+        g_free(bytes);
+        *into->read = true;
+      },
+      &reading);
+  ASSERT_TRUE(pump_until([&] { return read; }));
+  EXPECT_NE(html.find("QelvoChat cannot reach the service"), std::string::npos) << html;
+  EXPECT_NE(html.find(address), std::string::npos) << html;
+  EXPECT_NE(html.find("refused the connection"), std::string::npos) << html;
+  EXPECT_NE(html.find("qelvo-retry:now"), std::string::npos) << html;
+
+  // The network coming back is a retry in the service's web view.
+  int starts = 0;
+  g_signal_connect(service, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {
+                     if (event == WEBKIT_LOAD_STARTED) ++*static_cast<int*>(count);
+                   }),
+                   &starts);
+  g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
+  EXPECT_TRUE(pump_until([&] { return starts > 0; }, 5s));
+  g_signal_handlers_disconnect_by_data(service, &starts);
+  // It failed again: the page stays.
+  pump_until([] { return false; }, 1s);
+  EXPECT_EQ(gtk_stack_get_visible_child(stack), GTK_WIDGET(page));
+}
+
+TEST(UnreachablePage, SaysWhyInPlainWords) {
+  using gtk::Unreachable;
+  EXPECT_EQ(gtk::classify_load_failure(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, true),
+            Unreachable::kRefused);
+  EXPECT_EQ(gtk::classify_load_failure(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, false),
+            Unreachable::kRefused);
+  EXPECT_EQ(gtk::classify_load_failure(G_IO_ERROR, G_IO_ERROR_TIMED_OUT, true),
+            Unreachable::kTimedOut);
+  EXPECT_EQ(gtk::classify_load_failure(G_IO_ERROR, G_IO_ERROR_TIMED_OUT, false),
+            Unreachable::kNoNetwork);
+  EXPECT_EQ(gtk::classify_load_failure(G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, true),
+            Unreachable::kNoNetwork);
+  EXPECT_EQ(gtk::classify_load_failure(G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, true),
+            Unreachable::kNameNotFound);
+  EXPECT_EQ(gtk::classify_load_failure(G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, false),
+            Unreachable::kNoNetwork);
+  EXPECT_EQ(gtk::classify_load_failure(G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, true),
+            Unreachable::kCertificate);
+  EXPECT_EQ(gtk::classify_load_failure(WEBKIT_POLICY_ERROR,
+                                       WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, true),
+            Unreachable::kOther);
+  EXPECT_TRUE(gtk::is_deliberate_stop(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED));
+  EXPECT_TRUE(gtk::is_deliberate_stop(WEBKIT_POLICY_ERROR,
+                                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE));
+  EXPECT_FALSE(gtk::is_deliberate_stop(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED));
+
+  const auto refused = gtk::unreachable_page_html(Unreachable::kRefused, "http://127.0.0.1:47/x",
+                                                  "Could not connect: Connection refused");
+  EXPECT_NE(refused.find("127.0.0.1:47 refused the connection."), std::string::npos);
+  EXPECT_NE(refused.find("<code>Could not connect: Connection refused</code>"), std::string::npos);
+  const auto name = gtk::unreachable_page_html(
+      Unreachable::kNameNotFound, "https://chat.qelvo.com/",
+      "Error resolving \u201cchat.qelvo.com\u201d: Name or service not known");
+  EXPECT_NE(name.find("The name chat.qelvo.com could not be found."), std::string::npos);
+  EXPECT_NE(gtk::unreachable_page_html(Unreachable::kNoNetwork, "https://chat.qelvo.com/", "")
+                .find("not connected to a network"),
+            std::string::npos);
+  EXPECT_NE(gtk::unreachable_page_html(Unreachable::kTimedOut, "https://chat.qelvo.com/", "")
+                .find("took too long to answer"),
+            std::string::npos);
+  EXPECT_NE(gtk::unreachable_page_html(
+                Unreachable::kCertificate, "https://chat.qelvo.com/",
+                gtk::describe_certificate_problems(static_cast<GTlsCertificateFlags>(
+                    G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_EXPIRED)))
+                .find("The certificate cannot be trusted: it is not signed by a known authority; "
+                      "it has expired."),
+            std::string::npos);
+  // What the failure says is text, never markup.
+  const auto hostile =
+      gtk::unreachable_page_html(Unreachable::kOther, "http://a.test/<script>x</script>",
+                                 "<img src=x onerror=alert(1)> & \"'");
+  EXPECT_EQ(hostile.find("<script>x"), std::string::npos);
+  EXPECT_EQ(hostile.find("<img"), std::string::npos);
+  EXPECT_NE(hostile.find("&lt;img src=x onerror=alert(1)&gt; &amp; &quot;&#39;"),
+            std::string::npos);
+
+  EXPECT_EQ(gtk::retry_delay_seconds(0), 10u);
+  EXPECT_EQ(gtk::retry_delay_seconds(1), 20u);
+  EXPECT_EQ(gtk::retry_delay_seconds(2), 40u);
+  EXPECT_EQ(gtk::retry_delay_seconds(3), 60u);
+  EXPECT_EQ(gtk::retry_delay_seconds(100), 60u);
 }
 
 TEST(UriList, KeepsLocalFilesInOrderAndDecodesThem) {

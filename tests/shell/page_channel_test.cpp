@@ -69,6 +69,16 @@ TEST(DocumentGate, OnlyTheShownDocumentIsHeardAndItIsJudgedByItsCommit) {
              });
 }
 
+TEST(DocumentGate, ADocumentSetAsideIsNotHeardUntilItSaysWhoItIsAgain) {
+  DocumentGate gate;
+  gate.committed("https://service.test/a");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'd'))), "shown a1 at https://service.test/a");
+  EXPECT_EQ(outcome_text(gate.set_aside()), "shown 0 at https://service.test/a");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'm', "x"))), "dropped");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'd'))), "shown a1 at https://service.test/a");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'm', "y"))), "message y");
+}
+
 TEST(DocumentGate, MalformedFramesAreDropped) {
   for (const std::string& bad : {
            std::string(),

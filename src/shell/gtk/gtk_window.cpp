@@ -98,7 +98,13 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   apply_entry_flags();
 
   web_view_ = make_web_view(plan, linux_ipc_script(secret_, kMessageChannel));
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  stack_ = gtk_stack_new();
+  gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(web_view_), "service");
+  gtk_container_add(GTK_CONTAINER(window_), stack_);
+  unreachable_ = std::make_unique<UnreachablePage>(
+      GTK_STACK(stack_), web_view_, [this](const std::string& address) {
+        if (web_view_) webkit_web_view_load_uri(web_view_, address.c_str());
+      });
   theme_ = entry_.theme.value_or(system_theme());
   last_scale_ = scale_factor();
   if (entry_.file_drop_enabled) {
@@ -110,6 +116,7 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
   file_drop_.reset();
+  forget_unreachable_page();
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     if (web_view_) {
@@ -169,6 +176,9 @@ void GtkNativeWindow::connect_signals() {
   g_signal_connect(web_view_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(web_view_, "load-failed-with-tls-errors",
+                   G_CALLBACK(on_load_failed_with_tls_errors), this);
   const std::string message_signal = std::string("script-message-received::") + kMessageChannel;
   g_signal_connect(webkit_web_view_get_user_content_manager(web_view_), message_signal.c_str(),
                    G_CALLBACK(on_script_message), this);
@@ -202,6 +212,7 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   self->destroyed_ = true;
   self->file_drop_.reset();
+  self->forget_unreachable_page();
   self->web_view_ = nullptr;
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), self);
   self->raise(WindowGone{});
@@ -236,7 +247,7 @@ gboolean GtkNativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   // Raised after the event being handled, like every focus report.
   self->ui_queue_.post([self, alive = self->alive_] {
-    if (*alive) self->raise(FocusChanged{true});
+    if (*alive) self->report_focus();
   });
   return FALSE;
 }
@@ -244,9 +255,29 @@ gboolean GtkNativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   self->ui_queue_.post([self, alive = self->alive_] {
-    if (*alive) self->raise(FocusChanged{false});
+    if (*alive) self->report_focus();
   });
   return FALSE;
+}
+
+void GtkNativeWindow::forget_unreachable_page() {
+  if (!unreachable_) return;
+  if (WebKitWebView* page = unreachable_->view()) g_signal_handlers_disconnect_by_data(page, this);
+  unreachable_.reset();
+}
+
+bool GtkNativeWindow::has_focus() const {
+  if (destroyed_) return false;
+  if (web_view_ && gtk_widget_has_focus(GTK_WIDGET(web_view_))) return true;
+  WebKitWebView* page = unreachable_ ? unreachable_->view() : nullptr;
+  return page && gtk_widget_has_focus(GTK_WIDGET(page));
+}
+
+void GtkNativeWindow::report_focus() {
+  const bool focused = has_focus();
+  if (focus_reported_ == focused) return;
+  focus_reported_ = focused;
+  raise(FocusChanged{focused});
 }
 
 void GtkNativeWindow::on_page_close(WebKitWebView*, gpointer data) {
@@ -262,7 +293,44 @@ void GtkNativeWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const gchar* uri = webkit_web_view_get_uri(web_view);
   auto* self = static_cast<GtkNativeWindow*>(data);
+  // A load that succeeds replaces the unreachable page.
+  if (self->unreachable_) self->unreachable_->hide();
   self->raise(self->documents_.committed(uri ? uri : ""));
+}
+
+gboolean GtkNativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
+                                         GError* error, gpointer data) {
+  if (is_deliberate_stop(error->domain, error->code)) return FALSE;
+  const bool network = g_network_monitor_get_network_available(g_network_monitor_get_default());
+  static_cast<GtkNativeWindow*>(data)->show_unreachable(
+      classify_load_failure(error->domain, error->code, network), failing_uri ? failing_uri : "",
+      error->message ? error->message : "");
+  return TRUE;  // instead of the engine's own one-line page
+}
+
+gboolean GtkNativeWindow::on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri,
+                                                         GTlsCertificate*,
+                                                         GTlsCertificateFlags errors,
+                                                         gpointer data) {
+  static_cast<GtkNativeWindow*>(data)->show_unreachable(Unreachable::kCertificate,
+                                                        failing_uri ? failing_uri : "",
+                                                        describe_certificate_problems(errors));
+  return TRUE;  // the load stops; no exception for the certificate
+}
+
+void GtkNativeWindow::show_unreachable(Unreachable reason, const std::string& address,
+                                       const std::string& detail) {
+  if (destroyed_ || !unreachable_) return;
+  WebKitWebView* before = unreachable_->view();
+  unreachable_->show(reason, address, detail);
+  WebKitWebView* page = unreachable_->view();
+  if (page && page != before) {
+    g_signal_connect(page, "focus-in-event", G_CALLBACK(on_focus_in), this);
+    g_signal_connect(page, "focus-out-event", G_CALLBACK(on_focus_out), this);
+    // The document behind the page is out of sight: it no longer speaks for
+    // the window, nor does its listener record (a close veto among them).
+    raise(documents_.set_aside());
+  }
 }
 
 void GtkNativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "shell/gtk/unreachable_page.h"
 #include "shell/page_channel.h"
 #include "shell/window_layer.h"
 
@@ -58,6 +60,15 @@ class GtkNativeWindow : public NativeWindow {
   void apply_entry_flags();
   GdkWindowState window_state() const;
   void raise(const WindowChange& change);
+  // Focus as it is now, reported when it differs from the last report: focus
+  // that moves between the service's web view and the unreachable page
+  // stays inside the window.
+  void report_focus();
+  bool has_focus() const;
+  // Stops the unreachable page's retries; the window keeps its widgets.
+  void forget_unreachable_page();
+  // A load in the service's web view failed: the unreachable page.
+  void show_unreachable(Unreachable reason, const std::string& address, const std::string& detail);
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -67,6 +78,11 @@ class GtkNativeWindow : public NativeWindow {
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static void on_page_close(WebKitWebView*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                 gpointer self);
+  static gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri,
+                                                 GTlsCertificate*, GTlsCertificateFlags errors,
+                                                 gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static void on_theme_setting(GObject*, GParamSpec*, gpointer self);
 
@@ -75,8 +91,13 @@ class GtkNativeWindow : public NativeWindow {
   UiTaskQueue& ui_queue_;
   const std::string secret_;
   GtkWidget* window_ = nullptr;
+  // Holds the service's web view and, while a load has failed, the
+  // unreachable page.
+  GtkWidget* stack_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   std::unique_ptr<FileDropTarget> file_drop_;
+  std::unique_ptr<UnreachablePage> unreachable_;
+  std::optional<bool> focus_reported_;
   DocumentGate documents_;
   std::optional<PhysicalSize> last_size_;
   std::optional<PhysicalPosition> last_position_;

@@ -3,10 +3,17 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace qelvo::testing {
@@ -125,6 +132,116 @@ bool VirtualDisplay::request_close(unsigned long window) {
   const Status sent = XSendEvent(display_, window, False, NoEventMask, &event);
   XFlush(display_);
   return sent != 0;
+}
+
+std::optional<Screenshot::Box> Screenshot::find(unsigned char red, unsigned char green,
+                                                unsigned char blue, int at_least) const {
+  Box box{width, height, -1, -1, 0};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      if (pixel[0] != red || pixel[1] != green || pixel[2] != blue) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x);
+      box.bottom = std::max(box.bottom, y);
+      ++box.count;
+    }
+  }
+  if (box.count < at_least || box.count == 0) return std::nullopt;
+  return box;
+}
+
+namespace {
+
+void put_u32(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void put_chunk(std::string& out, const char* type, const std::string& data) {
+  put_u32(out, static_cast<uint32_t>(data.size()));
+  const std::string typed = std::string(type, 4) + data;
+  out += typed;
+  put_u32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                           static_cast<uInt>(typed.size()))));
+}
+
+}  // namespace
+
+bool Screenshot::write_png(const std::string& path) const {
+  std::string raw;  // each row: filter type 0, then the row's bytes
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';
+    raw.append(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * width * 3]),
+               static_cast<size_t>(width) * 3);
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packed_size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                9) != Z_OK) {
+    return false;
+  }
+  packed.resize(packed_size);
+  std::string header;
+  put_u32(header, static_cast<uint32_t>(width));
+  put_u32(header, static_cast<uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  put_chunk(png, "IHDR", header);
+  put_chunk(png, "IDAT", packed);
+  put_chunk(png, "IEND", "");
+  std::ofstream out(path, std::ios::binary);
+  out << png;
+  return static_cast<bool>(out);
+}
+
+void Screenshot::keep(const std::string& name) const {
+  const char* folder = std::getenv("QELVO_E2E_SCREENSHOTS");
+  if (folder && *folder) write_png(std::string(folder) + "/" + name + ".png");
+}
+
+std::optional<Screenshot> VirtualDisplay::capture(unsigned long window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) {
+    return std::nullopt;
+  }
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  Screenshot shot;
+  shot.width = attributes.width;
+  shot.height = attributes.height;
+  shot.rgb.reserve(static_cast<size_t>(shot.width) * shot.height * 3);
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      // Xvfb's 24-bit TrueColor visual: 8 bits each, red highest.
+      shot.rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> 16));
+      shot.rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> 8));
+      shot.rgb.push_back(static_cast<unsigned char>(pixel & image->blue_mask));
+    }
+  }
+  XDestroyImage(image);
+  return shot;
+}
+
+bool VirtualDisplay::click(unsigned long window, int x, int y) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) return false;
+  int root_x = 0, root_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &root_x, &root_y,
+                        &child);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), root_x, root_y, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+  return true;
 }
 
 }  // namespace qelvo::testing

@@ -7,10 +7,32 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
 namespace qelvo::testing {
+
+// A window's pixels, 8-bit red, green and blue, row by row.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+
+  // The bounding box of the pixels of exactly this colour, if at least
+  // `at_least` of them are there.
+  struct Box {
+    int left, top, right, bottom;  // inclusive
+    int count;
+  };
+  std::optional<Box> find(unsigned char red, unsigned char green, unsigned char blue,
+                          int at_least = 1) const;
+  // As a PNG file (for a person to look at).
+  bool write_png(const std::string& path) const;
+  // Into the folder named by QELVO_E2E_SCREENSHOTS as <name>.png, when that
+  // variable is set (docs/ pictures are taken this way).
+  void keep(const std::string& name) const;
+};
 
 struct WindowGeometry {
   unsigned long id = 0;
@@ -45,6 +67,11 @@ class VirtualDisplay {
   void resize(unsigned long window, int width, int height);
   // Every top-level window that is mapped.
   int mapped_window_count();
+  // What the window shows now.
+  std::optional<Screenshot> capture(unsigned long window);
+  // A left click at a point of the window, through the XTEST extension, as
+  // if from the pointer device.
+  bool click(unsigned long window, int x, int y);
 
  private:
   pid_t server_ = -1;
