@@ -31,35 +31,6 @@ std::optional<std::wstring> variable(const wchar_t* name) {
   return value;
 }
 
-// A policy value: a text, or a number written as one.
-std::optional<std::wstring> policy_value(HKEY root, const std::wstring& key, const wchar_t* name) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::optional<std::wstring> found;
-  DWORD type = 0;
-  DWORD bytes = 0;
-  if (RegQueryValueExW(opened, name, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
-    if (type == REG_DWORD && bytes == sizeof(DWORD)) {
-      DWORD number = 0;
-      if (RegQueryValueExW(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
-                           &bytes) == ERROR_SUCCESS) {
-        found = std::to_wstring(number);
-      }
-    } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
-      std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
-      DWORD read = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-      if (RegQueryValueExW(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
-                           &read) == ERROR_SUCCESS) {
-        found = std::wstring(text.data());
-      }
-    }
-  }
-  RegCloseKey(opened);
-  return found;
-}
-
 // The process's AppUserModelID, when it has one: from the package on
 // Windows 8 and later, else the one the process set for itself.
 std::optional<std::wstring> app_user_model_id() {
@@ -107,7 +78,7 @@ class Lookup {
       std::vector<std::wstring> names = app_ids_;
       if (any_program_allowed) names.push_back(L"*");
       for (const auto& name : names) {
-        if (auto value = policy_value(root.key, key, name.c_str())) {
+        if (auto value = registry_text(root.key, key, name.c_str())) {
           return LoaderOverride{
               *value, "policy " + to_utf8(setting) + " (" + root.name + ", " + to_utf8(name) + ")"};
         }

@@ -88,26 +88,9 @@ std::wstring library_in(const std::wstring& folder) {
 }
 
 std::optional<std::wstring> install_folder(const Root& root, const Channel& channel) {
-  HKEY key = nullptr;
-  const std::wstring path = std::wstring(kClientStateKey) + channel.client_id;
-  if (RegOpenKeyExW(root.key, path.c_str(), 0, KEY_QUERY_VALUE | root.view, &key) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::optional<std::wstring> folder;
-  DWORD type = 0;
-  DWORD bytes = 0;
-  if (RegQueryValueExW(key, kInstallValue, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ)) {
-    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
-    DWORD read = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key, kInstallValue, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
-                         &read) == ERROR_SUCCESS &&
-        text[0]) {
-      folder = std::wstring(text.data());
-    }
-  }
-  RegCloseKey(key);
+  auto folder = registry_text(root.key, std::wstring(kClientStateKey) + channel.client_id,
+                              kInstallValue, root.view);
+  if (folder && folder->empty()) return std::nullopt;
   return folder;
 }
 
