@@ -127,9 +127,7 @@ TEST_F(DocumentsTest, APageBackFromTheBackForwardCacheKeepsItsCloseVeto) {
 
   // The restored page decides: it hears the request, and the window stays.
   ASSERT_TRUE(display_.request_close(window->id));
-  for (int i = 0; i < 100 && !page_reports(*server_).count("close-heard"); ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
+  wait_for_report(*server_, "close-heard", 10000ms);
   EXPECT_EQ(page_reports(*server_)["close-heard"], R"("/")");
   EXPECT_EQ(program_->wait(500ms), std::nullopt) << "the window closed";
 }

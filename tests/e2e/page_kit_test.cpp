@@ -234,9 +234,7 @@ TEST_F(PageKitTest, SystemEventsReachKitListenersWithTheirPayloads) {
   ASSERT_TRUE(window);
   ASSERT_TRUE(server_->wait_for("/report", 30s));
   display_.resize(window->id, 1000, 700);
-  for (int i = 0; i < 100 && page_reports(*server_).count("resize") == 0; ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
+  wait_for_report(*server_, "resize", 5000ms);
   EXPECT_EQ(
       page_reports(*server_)["resize"],
       R"({"kit":{"width":1000,"height":700},"raw":{"width":1000,"height":700},"label":"main"})");

@@ -77,9 +77,7 @@ TEST_F(TourTest, EveryKitFunctionShowsItsAnswerAndTheWindowFollowsAResize) {
   const auto window = main_window();
   ASSERT_TRUE(window);
   ASSERT_TRUE(server_->wait_for("/report", 60s)) << program_->standard_error();
-  for (int i = 0; i < 100 && page_reports(*server_).count("events") == 0; ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
+  wait_for_report(*server_, "events", 10000ms);
   auto reports = page_reports(*server_);
   ASSERT_EQ(reports.count("events"), 1u) << program_->standard_error();
 
@@ -115,9 +113,7 @@ TEST_F(TourTest, EveryKitFunctionShowsItsAnswerAndTheWindowFollowsAResize) {
 
   display_.resize(window->id, 1240, 790);
   ASSERT_TRUE(server_->wait_for("/report", 5s));
-  for (int i = 0; i < 100 && page_reports(*server_).count("events-after-resize") == 0; ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
+  wait_for_report(*server_, "events-after-resize", 10000ms);
   reports = page_reports(*server_);
   EXPECT_EQ(reports["resized"], R"("{\"width\":1240,\"height\":790}")");
   EXPECT_NE(reports["events-after-resize"].find("resize 1240 × 790"), std::string::npos)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "win32/program_process.h"
+#include "win32/utf8_text.h"
 
 namespace qelvo::package_test {
 namespace {
@@ -26,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using win32_test::Program;
+using win32_test::utf8;
 
 constexpr const wchar_t* kUninstallKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\com.ai-qelvo-chat.dev";
@@ -133,15 +135,6 @@ std::optional<DWORD> run_to_the_end(const std::wstring& command_line) {
   return status;
 }
 
-std::string narrow(const std::wstring& text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes,
-                      nullptr, nullptr);
-  return out;
-}
-
 std::wstring quoted(const fs::path& path) {
   return L"\"" + path.wstring() + L"\"";
 }
@@ -184,7 +177,7 @@ TEST_F(InstallerTest, SilentInstallPutsTheProgramTheShortcutAndTheUninstallEntry
       {L"UninstallString", L"\"" + folder + L"\\Uninstall.exe\""},
   };
   for (const auto& [name, value] : entry) {
-    EXPECT_EQ(registry_text(HKEY_CURRENT_USER, kUninstallKey, name), value) << narrow(name);
+    EXPECT_EQ(registry_text(HKEY_CURRENT_USER, kUninstallKey, name), value) << utf8(name);
   }
 }
 
@@ -240,8 +233,8 @@ TEST(InstallerFile, CarriesTheProductsVersionRecordAndIcon) {
     const std::wstring path = std::wstring(L"\\StringFileInfo\\000004b0\\") + key;
     ASSERT_TRUE(
         VerQueryValueW(record.data(), path.c_str(), reinterpret_cast<void**>(&found), &length))
-        << narrow(key);
-    EXPECT_EQ(std::wstring(found), value) << narrow(key);
+        << utf8(key);
+    EXPECT_EQ(std::wstring(found), value) << utf8(key);
   }
   EXPECT_GE(ExtractIconExW(installer.c_str(), -1, nullptr, nullptr, 0), 1u);
 }
@@ -300,10 +293,10 @@ TEST_P(RuntimeCheckTest, InstallerWarnsExactlyWhenNoRuntimeIsRegistered) {
   const std::wstring texts = texts_of(first);
 
   if (GetParam().runtime_found) {
-    EXPECT_EQ(texts.find(L"WebView2"), std::wstring::npos) << narrow(texts);
+    EXPECT_EQ(texts.find(L"WebView2"), std::wstring::npos) << utf8(texts);
     return;
   }
-  EXPECT_NE(texts.find(kRuntimeMissing), std::wstring::npos) << narrow(texts);
+  EXPECT_NE(texts.find(kRuntimeMissing), std::wstring::npos) << utf8(texts);
   // Said, not refused: after OK the installer goes on to its pages.
   PostMessageW(first, WM_COMMAND, IDOK, 0);
   HWND next = nullptr;

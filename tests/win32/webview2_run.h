@@ -16,19 +16,11 @@
 #include <vector>
 
 #include "program_process.h"
+#include "utf8_text.h"
 
 namespace qelvo::win32_test {
 
 using namespace std::chrono_literals;
-
-inline std::string utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
 
 // How the double writes a path it was handed: backslashes doubled.
 inline std::string as_logged(const std::string& text) {

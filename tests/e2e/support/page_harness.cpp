@@ -1,5 +1,7 @@
 #include "support/page_harness.h"
 
+#include <thread>
+
 namespace qelvo::testing {
 
 std::string percent_decode(const std::string& text) {
@@ -25,6 +27,18 @@ std::map<std::string, std::string> page_reports(const LoopbackServer& server) {
     if (name_at != 0 || value_at == std::string::npos) continue;
     reports[percent_decode(query.substr(5, value_at - 5))] =
         percent_decode(query.substr(value_at + 7));
+  }
+  return reports;
+}
+
+std::map<std::string, std::string> wait_for_report(const LoopbackServer& server,
+                                                   const std::string& name,
+                                                   std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  auto reports = page_reports(server);
+  while (reports.count(name) == 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reports = page_reports(server);
   }
   return reports;
 }

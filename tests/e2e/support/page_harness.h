@@ -2,6 +2,7 @@
 // through the loopback server, one request at a time and in order.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -30,6 +31,12 @@ inline constexpr const char* kPageHarness = R"(<script>
 // name → JSON text of every /report the page has sent so far (the last one
 // wins when a name repeats).
 std::map<std::string, std::string> page_reports(const LoopbackServer& server);
+
+// The reports once `name` is among them, or as they stand when `limit` has
+// passed without it.
+std::map<std::string, std::string> wait_for_report(const LoopbackServer& server,
+                                                   const std::string& name,
+                                                   std::chrono::milliseconds limit);
 
 std::string percent_decode(const std::string& text);
 

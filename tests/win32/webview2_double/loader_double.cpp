@@ -55,12 +55,15 @@
 #include <vector>
 
 #include "../desktop_input.h"
+#include "../utf8_text.h"
 #include "shell/win32/com_ptr.h"
 #include "shell/win32/webview2_abi.h"
 
 namespace {
 
 using qelvo::shell::win32::ComPtr;
+using qelvo::win32_test::utf8;
+using qelvo::win32_test::wide;
 namespace wv2 = qelvo::shell::win32::wv2;
 
 // A slot the program never calls; `U(n);` keeps its place in the vtable.
@@ -75,25 +78,6 @@ std::wstring environment_variable(const wchar_t* name) {
   const DWORD length = GetEnvironmentVariableW(name, value, 4096);
   if (length == 0 || length >= 4096) return {};
   return std::wstring(value, length);
-}
-
-std::string utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
 }
 
 // One line per call: line breaks and backslashes escaped.
