@@ -91,14 +91,16 @@ class GtkWindowTest : public ::testing::Test {
 };
 
 TEST_F(GtkWindowTest, ResizeAndMoveAreReportedInPhysicalPixels) {
-  ASSERT_TRUE(pump_until([&] { return last<SizeChanged>() != nullptr; }));
-  EXPECT_EQ(last<SizeChanged>()->size, (PhysicalSize{1280, 800}));
+  // The first size may be reported while the shell starts, before this
+  // listener is there; what the window says of itself must agree with it.
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_)); }));
+  EXPECT_EQ(window_->native()->inner_size(), (PhysicalSize{1280, 800}));
 
   gtk_window_resize(gtk_window_, 1000, 700);
   gtk_window_move(gtk_window_, 40, 30);
   ASSERT_TRUE(pump_until([&] {
-    return last<SizeChanged>()->size == PhysicalSize{1000, 700} && last<PositionChanged>() &&
-           last<PositionChanged>()->position == PhysicalPosition{40, 30};
+    return last<SizeChanged>() && last<SizeChanged>()->size == PhysicalSize{1000, 700} &&
+           last<PositionChanged>() && last<PositionChanged>()->position == PhysicalPosition{40, 30};
   }));
 }
 
@@ -160,7 +162,9 @@ std::string address_nobody_listens_at() {
 }
 
 TEST_F(GtkWindowTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridge) {
-  GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(gtk_window_)));
+  // The window holds an overlay (for the download notice) around the stack.
+  GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
+  GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
   auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
   ASSERT_TRUE(service);
   const std::string address = address_nobody_listens_at();

@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_window.h"
 
+#include "shell/gtk/browsing_defaults.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/ipc_script.h"
 #include "shell/gtk/web_view_factory.h"
@@ -100,7 +101,8 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   web_view_ = make_web_view(plan, linux_ipc_script(secret_, kMessageChannel));
   stack_ = gtk_stack_new();
   gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(web_view_), "service");
-  gtk_container_add(GTK_CONTAINER(window_), stack_);
+  browsing_ = std::make_unique<BrowsingDefaults>(GTK_WINDOW(window_), web_view_, stack_);
+  gtk_container_add(GTK_CONTAINER(window_), browsing_->content());
   unreachable_ = std::make_unique<UnreachablePage>(
       GTK_STACK(stack_), web_view_, [this](const std::string& address) {
         if (web_view_) webkit_web_view_load_uri(web_view_, address.c_str());
@@ -117,6 +119,7 @@ GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
   file_drop_.reset();
   forget_unreachable_page();
+  browsing_.reset();
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     if (web_view_) {
@@ -213,6 +216,7 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
   self->destroyed_ = true;
   self->file_drop_.reset();
   self->forget_unreachable_page();
+  self->browsing_.reset();
   self->web_view_ = nullptr;
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), self);
   self->raise(WindowGone{});

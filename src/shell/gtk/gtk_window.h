@@ -14,6 +14,7 @@
 
 namespace qelvo::shell::gtk {
 
+class BrowsingDefaults;
 class FileDropTarget;
 
 class GtkNativeWindow : public NativeWindow {
@@ -98,6 +99,8 @@ class GtkNativeWindow : public NativeWindow {
   std::unique_ptr<FileDropTarget> file_drop_;
   std::unique_ptr<UnreachablePage> unreachable_;
   std::optional<bool> focus_reported_;
+  // Permission prompts and downloads of this window's page.
+  std::unique_ptr<BrowsingDefaults> browsing_;
   DocumentGate documents_;
   std::optional<PhysicalSize> last_size_;
   std::optional<PhysicalPosition> last_position_;

@@ -122,7 +122,7 @@ void LoopbackServer::answer(int client) {
   std::ostringstream out;
   out << "HTTP/1.1 " << response.status << ' ' << reason(response.status) << "\r\n"
       << "Content-Type: " << response.content_type << "\r\n"
-      << "Content-Length: " << response.body.size() << "\r\n"
+      << "Content-Length: " << response.body.size() * (response.cut_short ? 2 : 1) << "\r\n"
       << "Cache-Control: no-store\r\n";
   for (const auto& [name, value] : response.headers) out << name << ": " << value << "\r\n";
   out << "Connection: close\r\n\r\n" << response.body;
@@ -138,6 +138,7 @@ void LoopbackServer::answer(int client) {
     requests_.push_back(std::move(*request));
   }
   arrived_.notify_all();
+  if (response.cut_short) response.cut_short();
 }
 
 }  // namespace qelvo::testing

@@ -38,6 +38,10 @@ struct HttpResponse {
   std::string content_type = "text/html; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers = {};  // more, e.g. Location
+  // When set, the response promises twice the body it sends: the body goes
+  // out, this is called (the request is recorded by then), and the
+  // connection is closed short of what was promised.
+  std::function<void()> cut_short = {};
 };
 
 class LoopbackServer {

@@ -20,6 +20,13 @@ namespace qelvo::testing {
 
 namespace {
 
+// Windows come and go between listing them and asking about them; a question
+// about a window that has just gone is answered "no" rather than ending the
+// test program, which is what Xlib's own handler does.
+int ignore_x_errors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 // Xvfb writes the display number it picked to this descriptor.
 std::string read_display_number(int fd) {
   std::string number;
@@ -48,6 +55,7 @@ VirtualDisplay::VirtualDisplay() {
   if (number.empty()) return;
   name_ = ":" + number;
   display_ = XOpenDisplay(name_.c_str());
+  XSetErrorHandler(ignore_x_errors);
 }
 
 VirtualDisplay::~VirtualDisplay() {
@@ -75,28 +83,58 @@ std::optional<WindowClass> VirtualDisplay::class_of(unsigned long window) {
   return found;
 }
 
+std::optional<WindowGeometry> VirtualDisplay::find_window(const std::string& title) {
+  Window root_return = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count);
+  std::optional<WindowGeometry> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
+    if (attributes.map_state != IsViewable) continue;
+    if (title_of(children[i]) == title) {
+      found = WindowGeometry{children[i], attributes.width, attributes.height};
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
 std::optional<WindowGeometry> VirtualDisplay::wait_for_window(const std::string& title,
                                                               std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    Window root_return = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count);
-    std::optional<WindowGeometry> found;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-      XWindowAttributes attributes;
-      if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
-      if (attributes.map_state != IsViewable) continue;
-      if (title_of(children[i]) == title) {
-        found = WindowGeometry{children[i], attributes.width, attributes.height};
-      }
-    }
-    if (children) XFree(children);
-    if (found) return found;
+    if (auto found = find_window(title)) return found;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return std::nullopt;
+}
+
+bool VirtualDisplay::wait_until_gone(const std::string& title, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!find_window(title)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+bool VirtualDisplay::press_keys(unsigned long window, const std::vector<std::string>& keys) {
+  std::vector<KeyCode> codes;
+  for (const auto& name : keys) {
+    const KeySym symbol = XStringToKeysym(name.c_str());
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+    if (code == 0) return false;
+    codes.push_back(code);
+  }
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  for (const KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    XTestFakeKeyEvent(display_, *code, False, CurrentTime);
+  }
+  XSync(display_, False);
+  return true;
 }
 
 int VirtualDisplay::mapped_window_count() {

@@ -65,6 +65,12 @@ class VirtualDisplay {
   bool request_close(unsigned long window);
   // What a window manager does when the user drags the frame's corner.
   void resize(unsigned long window, int width, int height);
+  // Waits until no mapped top-level window has the title `title`.
+  bool wait_until_gone(const std::string& title, std::chrono::seconds timeout);
+  // Gives `window` the keyboard focus, as a window manager would, and types
+  // the keys (X keysym names) as one chord: pressed in order, released in
+  // reverse, through the XTEST extension.
+  bool press_keys(unsigned long window, const std::vector<std::string>& keys);
   // Every top-level window that is mapped.
   int mapped_window_count();
   // What the window shows now.
@@ -74,6 +80,8 @@ class VirtualDisplay {
   bool click(unsigned long window, int x, int y);
 
  private:
+  std::optional<WindowGeometry> find_window(const std::string& title);
+
   pid_t server_ = -1;
   std::string name_;
   Display* display_ = nullptr;

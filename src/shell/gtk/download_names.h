@@ -1,0 +1,22 @@
+// The names saved downloads get: a plain file name from whatever the server
+// suggested, and a free one when that is taken.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qelvo::shell::gtk {
+
+// A single file name: no folders, no control characters, no leading dots,
+// not empty, and short enough for a " (NNNN)" to fit within NAME_MAX.
+std::string safe_download_name(std::string_view suggested);
+
+// `folder`/`name`, or the first "stem (n).ext" there that `taken` refuses;
+// none when every number up to a bound is taken.
+std::filesystem::path free_download_path(
+    const std::filesystem::path& folder, const std::string& name,
+    const std::function<bool(const std::filesystem::path&)>& taken);
+
+}  // namespace qelvo::shell::gtk

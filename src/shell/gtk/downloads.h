@@ -1,0 +1,45 @@
+// Downloads of one window's web views: saved to the user's download folder
+// under the name the server suggested, never over an existing file, and
+// never left half-written under that name.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace qelvo::shell::gtk {
+
+class DownloadNotice;
+
+class Downloads {
+ public:
+  // Takes every download of `context`; tells the user through `notice`.
+  Downloads(WebKitWebContext* context, DownloadNotice& notice);
+  ~Downloads();
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
+
+  // A response `web_view` cannot show, or one marked as an attachment, is
+  // downloaded instead of being dropped without a word.
+  static void save_unshowable_responses(WebKitWebView* web_view);
+
+ private:
+  static void on_started(WebKitWebContext*, WebKitDownload*, gpointer self);
+  static gboolean on_decide_destination(WebKitDownload*, gchar* suggested, gpointer self);
+  static void on_created_destination(WebKitDownload*, gchar* destination, gpointer self);
+  static void on_failed(WebKitDownload*, GError*, gpointer self);
+  static void on_finished(WebKitDownload*, gpointer self);
+  void forget(WebKitDownload* download);
+
+  WebKitWebContext* context_;
+  DownloadNotice& notice_;
+  // Names given to downloads still running: two at once must not get the
+  // same free name before either file exists.
+  std::map<WebKitDownload*, std::filesystem::path> running_;
+  std::set<WebKitDownload*> created_;  // their file exists: the engine made it
+  std::set<WebKitDownload*> failed_;
+};
+
+}  // namespace qelvo::shell::gtk

@@ -1,0 +1,177 @@
+#include "shell/gtk/permission_prompt.h"
+
+#include <optional>
+
+#include "support/url/url.h"
+
+namespace qelvo::shell::gtk {
+
+namespace {
+
+constexpr const char* kPromptTitle = "Permission request";
+constexpr const char* kCamera = "use your camera";
+constexpr const char* kMicrophone = "use your microphone";
+
+// What a request asks for, in words for the prompt; none for requests that
+// are answered without asking.
+std::optional<std::string> purpose_of(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return "know your location";
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+    return "see text and images that you copied";
+  }
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    if (webkit_user_media_permission_is_for_display_device(media)) return "see your screen";
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    const bool video = webkit_user_media_permission_is_for_video_device(media);
+    if (audio && video) return "use your camera and microphone";
+    if (video) return kCamera;
+    return kMicrophone;
+  }
+  return std::nullopt;
+}
+
+std::string origin_of(const gchar* uri) {
+  if (!uri) return {};
+  const auto parsed = url::parse(uri);
+  if (!parsed) return {};
+  const std::string origin = parsed->origin();
+  return origin == "null" ? std::string() : origin;
+}
+
+}  // namespace
+
+PermissionPrompts::PermissionPrompts(WebKitWebView* web_view, GtkWindow* parent)
+    : web_view_(web_view), parent_(parent) {
+  g_object_ref(web_view_);
+  g_signal_connect(web_view_, "permission-request", G_CALLBACK(on_request), this);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+PermissionPrompts::~PermissionPrompts() {
+  g_signal_handlers_disconnect_by_data(web_view_, this);
+  drop_all();
+  g_object_unref(web_view_);
+}
+
+gboolean PermissionPrompts::on_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                       gpointer data) {
+  auto* self = static_cast<PermissionPrompts*>(data);
+  // The page services answer notification permission as denied; the engine's
+  // own request gets the same answer, without a prompt.
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  // Asked only after a click, and Escape gives the pointer back.
+  if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
+  // Device names: for a document that may use a camera or microphone.
+  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+    const auto allowed = [self](const char* purpose) {
+      const auto found = self->answers_.find(purpose);
+      return found != self->answers_.end() && found->second;
+    };
+    if (allowed(kCamera) || allowed(kMicrophone)) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+  auto purpose = purpose_of(request);
+  if (!purpose) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  const auto answered = self->answers_.find(*purpose);
+  if (answered != self->answers_.end()) {
+    if (answered->second) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+  self->ask(request, std::move(*purpose));
+  return TRUE;
+}
+
+void PermissionPrompts::ask(WebKitPermissionRequest* request, std::string purpose) {
+  g_object_ref(request);
+  waiting_.push_back(Pending{request, std::move(purpose)});
+  if (!dialog_) show_next();
+}
+
+void PermissionPrompts::show_next() {
+  while (!waiting_.empty()) {
+    // A request queued behind one with the same purpose has its answer now.
+    const auto answered = answers_.find(waiting_.front().purpose);
+    if (answered == answers_.end()) break;
+    Pending done = waiting_.front();
+    waiting_.pop_front();
+    answer(done.request, done.purpose, answered->second);
+  }
+  if (waiting_.empty()) return;
+  const std::string who = origin_.empty() ? std::string("This page") : origin_;
+  dialog_ =
+      gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                             "%s wants to %s.", who.c_str(), waiting_.front().purpose.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog_), kPromptTitle);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog_), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  // Enter, like closing the prompt, denies: allowing takes a deliberate choice.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_REJECT);
+  g_signal_connect(dialog_, "response", G_CALLBACK(on_response), this);
+  gtk_widget_show_all(dialog_);
+}
+
+void PermissionPrompts::on_response(GtkDialog*, gint response, gpointer data) {
+  auto* self = static_cast<PermissionPrompts*>(data);
+  self->close_dialog();
+  if (self->waiting_.empty()) return;
+  Pending asked = self->waiting_.front();
+  self->waiting_.pop_front();
+  self->answer(asked.request, asked.purpose, response == GTK_RESPONSE_ACCEPT);
+  self->show_next();
+}
+
+void PermissionPrompts::answer(WebKitPermissionRequest* request, const std::string& purpose,
+                               bool allow) {
+  answers_[purpose] = allow;
+  if (allow) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  g_object_unref(request);
+}
+
+void PermissionPrompts::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event,
+                                        gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* self = static_cast<PermissionPrompts*>(data);
+  self->drop_all();
+  self->answers_.clear();
+  self->origin_ = origin_of(webkit_web_view_get_uri(web_view));
+}
+
+void PermissionPrompts::drop_all() {
+  close_dialog();
+  while (!waiting_.empty()) {
+    webkit_permission_request_deny(waiting_.front().request);
+    g_object_unref(waiting_.front().request);
+    waiting_.pop_front();
+  }
+}
+
+void PermissionPrompts::close_dialog() {
+  if (!dialog_) return;
+  g_signal_handlers_disconnect_by_data(dialog_, this);
+  gtk_widget_destroy(dialog_);
+  dialog_ = nullptr;
+}
+
+}  // namespace qelvo::shell::gtk
