@@ -5,7 +5,8 @@ namespace qelvo::shell::gtk {
 BrowsingDefaults::BrowsingDefaults(GtkWindow* window, WebKitWebView* web_view, GtkWidget* view_area)
     : overlay_(GTK_WIDGET(g_object_ref_sink(gtk_overlay_new()))),
       downloads_(webkit_web_view_get_context(web_view), notice_),
-      prompts_(web_view, window) {
+      prompts_(web_view, window),
+      popups_(web_view) {
   gtk_container_add(GTK_CONTAINER(overlay_), view_area);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), notice_.widget());
   Downloads::save_unshowable_responses(web_view);
@@ -13,6 +14,8 @@ BrowsingDefaults::BrowsingDefaults(GtkWindow* window, WebKitWebView* web_view, G
   // Without it getUserMedia does not exist, and voice input could not ask
   // for the microphone at all.
   webkit_settings_set_enable_media_stream(settings, TRUE);
+  // As WebView2 does: a page may open a window without a click first.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 }
 
 BrowsingDefaults::~BrowsingDefaults() {

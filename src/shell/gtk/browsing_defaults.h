@@ -1,5 +1,6 @@
 // What a browser gives a page without being asked, and the engine here does
-// not: prompts for permissions, and downloads saved where the user keeps them.
+// not: popup windows, prompts for permissions, and downloads saved where the
+// user keeps them.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -7,6 +8,7 @@
 #include "shell/gtk/download_notice.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/permission_prompt.h"
+#include "shell/gtk/popup_window.h"
 
 namespace qelvo::shell::gtk {
 
@@ -27,6 +29,7 @@ class BrowsingDefaults {
   DownloadNotice notice_;
   Downloads downloads_;
   PermissionPrompts prompts_;
+  Popups popups_;
 };
 
 }  // namespace qelvo::shell::gtk

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/popup_mark.h"
+
 namespace qelvo::shell::gtk {
 
 namespace {
@@ -69,9 +71,9 @@ WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& own_scri
   WebKitWebContext* context = make_context(plan);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const auto add = [content](const std::string& source) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(
+        outside_popups_only(source).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   };

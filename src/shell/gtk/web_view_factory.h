@@ -17,7 +17,7 @@ inline constexpr const char* kMessageChannel = "ipc";
 // A new, floating web view; its user content manager already carries the
 // web view's own script (first), the page scripts and the message channel.
 // Scripts run in the top frame only: frames inside the page never get the
-// bridge.
+// bridge. Nor do popups the page opens (shell/gtk/popup_mark.h).
 WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& own_script);
 
 }  // namespace qelvo::shell::gtk
