@@ -229,12 +229,8 @@ TEST_F(PageKitTest, SystemEventsReachKitListenersWithTheirPayloads) {
       await report('listening', true);
     });
   </script>)"}});
-  start(environment());
-  const auto window = main_window();
-  ASSERT_TRUE(window);
-  ASSERT_TRUE(server_->wait_for("/report", 30s));
-  display_.resize(window->id, 1000, 700);
-  wait_for_report(*server_, "resize", 5000ms);
+  const auto window = start_and_resize_once_listening(1000, 700);
+  ASSERT_TRUE(window) << program_->standard_error();
   EXPECT_EQ(
       page_reports(*server_)["resize"],
       R"({"kit":{"width":1000,"height":700},"raw":{"width":1000,"height":700},"label":"main"})");

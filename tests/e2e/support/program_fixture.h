@@ -74,6 +74,18 @@ class ProgramFixture : public ::testing::Test {
     return display_.wait_for_window("QelvoChat", std::chrono::seconds(30));
   }
 
+  // Starts the program, waits for the page's first report (its listeners are
+  // in place by then), drags the window's frame to `width` x `height` and
+  // waits for the page to report "resize". None when the page never reported.
+  std::optional<WindowGeometry> start_and_resize_once_listening(int width, int height) {
+    start(environment());
+    const auto window = main_window();
+    if (!window || !server_->wait_for("/report", std::chrono::seconds(30))) return std::nullopt;
+    display_.resize(window->id, width, height);
+    wait_for_report(*server_, "resize", std::chrono::seconds(5));
+    return window;
+  }
+
   // Closes the window the way a window manager asks and returns the status.
   std::optional<int> close_window(const WindowGeometry& window) {
     EXPECT_TRUE(display_.request_close(window.id));
