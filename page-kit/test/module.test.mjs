@@ -6,30 +6,9 @@ import assert from 'node:assert/strict';
 import { afterEach, test } from 'node:test';
 
 import * as kit from '../qelvo-page-kit.js';
+import { everyCall } from './every_call.mjs';
 
-// Every call of the kit, with arguments that would be fine inside the shell.
-const win = kit.getCurrentWindow();
-const calls = {
-  greet: () => kit.greet('World'),
-  'app.getAppVersion': () => kit.app.getAppVersion(),
-  'app.getAppName': () => kit.app.getAppName(),
-  'app.getShellVersion': () => kit.app.getShellVersion(),
-  'shell.open': () => kit.shell.open('https://chat.qelvo.com/'),
-  'notification.isNotificationPermissionGranted': () =>
-    kit.notification.isNotificationPermissionGranted(),
-  'notification.requestNotificationPermission': () =>
-    kit.notification.requestNotificationPermission(),
-  listen: () => kit.listen('ping', () => {}),
-  once: () => kit.once('ping', () => {}),
-  unlisten: () => kit.unlisten('ping', 1),
-  emit: () => kit.emit('ping', 1),
-  emitTo: () => kit.emitTo('main', 'ping', 1),
-  invokeRaw: () => kit.invokeRaw('greet', { name: 'x' }),
-  moduleRaw: () => kit.moduleRaw('App', { cmd: 'getAppVersion' }),
-};
-for (const name of Object.getOwnPropertyNames(kit.QelvoWindow.prototype)) {
-  if (name !== 'constructor') calls['window.' + name] = () => win[name]();
-}
+const calls = everyCall(kit);
 
 // Settles before anything else the event loop has queued, or says "pending".
 async function atOnce(promise) {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -19,18 +20,27 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-std::string read_kit() {
-  std::ifstream in(QELVO_PAGE_KIT_DIR "/qelvo-page-kit.js");
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// What the pages import from the kit's folder: the kit, and the list of
+// every call that its own tests share.
+std::map<std::string, std::string> read_kit_files() {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"qelvo-page-kit.js", "test/every_call.mjs"}) {
+    std::ifstream in(std::string(QELVO_PAGE_KIT_DIR "/") + name);
+    files[std::string("/page-kit/") + name] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
 }
 
 // What both sides of every comparison start with: the harness, the kit
-// imported as `kit`, and `both(name, viaKit, viaRaw)`, which reports
+// imported as `kit`, `everyCall(kit)` (page-kit/test/every_call.mjs), and
+// `both(name, viaKit, viaRaw)`, which reports
 // {kit, raw}: each {ok: answer} or {err: text}. A kit rejection counts only
 // as a QelvoError whose message is its text.
 const std::string kKitHarness = std::string(kPageHarness) + R"(<script type="module">
   import * as kit from '/page-kit/qelvo-page-kit.js';
+  import { everyCall } from '/page-kit/test/every_call.mjs';
   window.kit = kit;
+  window.everyCall = everyCall;
   window.kitSettle = async (promise) => {
     try { return { ok: await promise }; }
     catch (e) {
@@ -50,9 +60,10 @@ class PageKitTest : public ProgramFixture {
     server_.reset();
     auto pages_handler = handler(std::move(pages));
     server_ = std::make_unique<LoopbackServer>(
-        QELVO_E2E_PORT, [kit = read_kit(), pages_handler](const HttpRequest& request) {
-          if (request.path() == "/page-kit/qelvo-page-kit.js") {
-            return HttpResponse{200, "text/javascript; charset=utf-8", kit};
+        QELVO_E2E_PORT, [files = read_kit_files(), pages_handler](const HttpRequest& request) {
+          const auto file = files.find(request.path());
+          if (file != files.end()) {
+            return HttpResponse{200, "text/javascript; charset=utf-8", file->second};
           }
           return pages_handler(request);
         });
@@ -251,27 +262,8 @@ TEST_F(PageKitTest, InAPlainPageWithoutTheShellsScriptsEveryCallRejectsAtOnce) {
                                typeof window.ipc, typeof window.parent.__QELVO_INVOKE__]);
       await report('desktop', kit.isDesktopShell());
       await report('label', [kit.currentWindowLabel(), kit.windowLabels()]);
-      const win = kit.getCurrentWindow();
-      const calls = {
-        greet: () => kit.greet('World'),
-        getAppVersion: () => kit.app.getAppVersion(),
-        getAppName: () => kit.app.getAppName(),
-        getShellVersion: () => kit.app.getShellVersion(),
-        open: () => kit.shell.open('https://example.test/'),
-        isNotificationPermissionGranted: () => kit.notification.isNotificationPermissionGranted(),
-        requestNotificationPermission: () => kit.notification.requestNotificationPermission(),
-        listen: () => kit.listen('ping', () => {}),
-        once: () => kit.once('ping', () => {}),
-        unlisten: () => kit.unlisten('ping', 1),
-        emit: () => kit.emit('ping', 1),
-        emitTo: () => kit.emitTo('main', 'ping', 1),
-        invokeRaw: () => kit.invokeRaw('greet', { name: 'x' }),
-        moduleRaw: () => kit.moduleRaw('App', { cmd: 'getAppVersion' }),
-        byLabel: () => kit.getWindow('main').title(),
-      };
-      for (const type of Object.getOwnPropertyNames(kit.QelvoWindow.prototype)) {
-        if (type !== 'constructor') calls['window:' + type] = () => win[type]();
-      }
+      const calls = everyCall(kit);
+      calls.byLabel = () => kit.getWindow('main').title();
       const wrong = [];
       let sample = null;
       for (const [name, call] of Object.entries(calls)) {
@@ -282,7 +274,7 @@ TEST_F(PageKitTest, InAPlainPageWithoutTheShellsScriptsEveryCallRejectsAtOnce) {
             !first.message.endsWith(kit.OUTSIDE_SHELL_TEXT)) {
           wrong.push(name + ': ' + String(first));
         }
-        if (name === 'getAppVersion') sample = first.message;
+        if (name === 'app.getAppVersion') sample = first.message;
       }
       await report('calls', Object.keys(calls).length);
       await report('wrong', wrong);

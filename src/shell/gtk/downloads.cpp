@@ -38,7 +38,7 @@ Downloads::Downloads(WebKitWebContext* context, DownloadNotice& notice)
 
 Downloads::~Downloads() {
   g_signal_handlers_disconnect_by_data(context_, this);
-  for (auto& [download, path] : running_) {
+  for (auto& [download, running] : running_) {
     g_signal_handlers_disconnect_by_data(download, this);
     g_object_unref(download);
   }
@@ -52,7 +52,7 @@ void Downloads::save_unshowable_responses(WebKitWebView* web_view) {
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* self = static_cast<Downloads*>(data);
   g_object_ref(download);
-  self->running_[download] = std::filesystem::path();
+  self->running_[download] = Running{};
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
   g_signal_connect(download, "created-destination", G_CALLBACK(on_created_destination), self);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), self);
@@ -69,19 +69,19 @@ gboolean Downloads::on_decide_destination(WebKitDownload* download, gchar* sugge
   const auto path = free_download_path(folder, name, [self](const std::filesystem::path& path) {
     std::error_code ignored;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) return true;
-    for (const auto& [other, reserved] : self->running_) {
-      if (reserved == path) return true;
+    for (const auto& [other, running] : self->running_) {
+      if (running.path == path) return true;
     }
     return false;
   });
   gchar* uri = path.empty() ? nullptr : g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (!uri) {
     // Cancelling reports the failure through on_failed.
-    self->running_[download] = folder / name;
+    self->running_[download].path = folder / name;
     webkit_download_cancel(download);
     return TRUE;
   }
-  self->running_[download] = path;
+  self->running_[download].path = path;
   // Should the name be taken after all, the engine fails the download
   // rather than write over the file.
   webkit_download_set_allow_overwrite(download, FALSE);
@@ -91,23 +91,19 @@ gboolean Downloads::on_decide_destination(WebKitDownload* download, gchar* sugge
 }
 
 void Downloads::on_created_destination(WebKitDownload* download, gchar*, gpointer data) {
-  static_cast<Downloads*>(data)->created_.insert(download);
+  static_cast<Downloads*>(data)->running_[download].created = true;
 }
 
 void Downloads::on_failed(WebKitDownload* download, GError* error, gpointer data) {
   auto* self = static_cast<Downloads*>(data);
-  self->failed_.insert(download);
-  const auto found = self->running_.find(download);
+  Running& running = self->running_[download];
+  running.failed = true;
   // The engine writes straight into the file and leaves what it got when the
   // download breaks off. Only a file it created is removed: a name that was
   // taken after all belongs to someone else.
-  if (self->created_.contains(download) && found != self->running_.end() &&
-      !found->second.empty()) {
-    g_remove(found->second.c_str());
-  }
-  const std::string name = found == self->running_.end() || found->second.empty()
-                               ? std::string("download")
-                               : found->second.filename().string();
+  if (running.created && !running.path.empty()) g_remove(running.path.c_str());
+  const std::string name =
+      running.path.empty() ? std::string("download") : running.path.filename().string();
   self->notice_.failed(name, error && error->message ? error->message : "unknown error");
 }
 
@@ -115,19 +111,18 @@ void Downloads::on_finished(WebKitDownload* download, gpointer data) {
   // "finished" follows "failed" too; only a download that did not fail was
   // saved.
   auto* self = static_cast<Downloads*>(data);
-  const auto found = self->running_.find(download);
-  if (!self->failed_.contains(download) && found != self->running_.end() &&
-      !found->second.empty()) {
+  const Running& running = self->running_[download];
+  if (!running.failed && !running.path.empty()) {
     // A connection that closes early ends the download as if it were whole;
     // the length the server promised says otherwise.
     WebKitURIResponse* response = webkit_download_get_response(download);
     const guint64 promised = response ? webkit_uri_response_get_content_length(response) : 0;
     if (promised > 0 && webkit_download_get_received_data_length(download) < promised) {
-      g_remove(found->second.c_str());
-      self->notice_.failed(found->second.filename().string(), "the connection was closed early");
+      g_remove(running.path.c_str());
+      self->notice_.failed(running.path.filename().string(), "the connection was closed early");
     } else {
-      self->notice_.saved(found->second);
-      gchar* uri = g_filename_to_uri(found->second.c_str(), nullptr, nullptr);
+      self->notice_.saved(running.path);
+      gchar* uri = g_filename_to_uri(running.path.c_str(), nullptr, nullptr);
       if (uri) gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
       g_free(uri);
     }
@@ -136,8 +131,6 @@ void Downloads::on_finished(WebKitDownload* download, gpointer data) {
 }
 
 void Downloads::forget(WebKitDownload* download) {
-  failed_.erase(download);
-  created_.erase(download);
   if (running_.erase(download) == 0) return;
   g_signal_handlers_disconnect_by_data(download, this);
   g_object_unref(download);

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 
 namespace qelvo::shell::gtk {
 
@@ -35,11 +34,14 @@ class Downloads {
 
   WebKitWebContext* context_;
   DownloadNotice& notice_;
-  // Names given to downloads still running: two at once must not get the
-  // same free name before either file exists.
-  std::map<WebKitDownload*, std::filesystem::path> running_;
-  std::set<WebKitDownload*> created_;  // their file exists: the engine made it
-  std::set<WebKitDownload*> failed_;
+  struct Running {
+    // The name given to it: two downloads at once must not get the same free
+    // name before either file exists. Empty until the engine asks.
+    std::filesystem::path path;
+    bool created = false;  // the file exists: the engine made it
+    bool failed = false;
+  };
+  std::map<WebKitDownload*, Running> running_;  // one reference held on each
 };
 
 }  // namespace qelvo::shell::gtk

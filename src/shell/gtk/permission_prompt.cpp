@@ -39,6 +39,14 @@ std::string origin_of(const gchar* uri) {
   return origin == "null" ? std::string() : origin;
 }
 
+void respond(WebKitPermissionRequest* request, bool allow) {
+  if (allow) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+}
+
 }  // namespace
 
 PermissionPrompts::PermissionPrompts(WebKitWebView* web_view, GtkWindow* parent)
@@ -74,11 +82,7 @@ gboolean PermissionPrompts::on_request(WebKitWebView*, WebKitPermissionRequest* 
       const auto found = self->answers_.find(purpose);
       return found != self->answers_.end() && found->second;
     };
-    if (allowed(kCamera) || allowed(kMicrophone)) {
-      webkit_permission_request_allow(request);
-    } else {
-      webkit_permission_request_deny(request);
-    }
+    respond(request, allowed(kCamera) || allowed(kMicrophone));
     return TRUE;
   }
   auto purpose = purpose_of(request);
@@ -88,11 +92,7 @@ gboolean PermissionPrompts::on_request(WebKitWebView*, WebKitPermissionRequest* 
   }
   const auto answered = self->answers_.find(*purpose);
   if (answered != self->answers_.end()) {
-    if (answered->second) {
-      webkit_permission_request_allow(request);
-    } else {
-      webkit_permission_request_deny(request);
-    }
+    respond(request, answered->second);
     return TRUE;
   }
   self->ask(request, std::move(*purpose));
@@ -141,11 +141,7 @@ void PermissionPrompts::on_response(GtkDialog*, gint response, gpointer data) {
 void PermissionPrompts::answer(WebKitPermissionRequest* request, const std::string& purpose,
                                bool allow) {
   answers_[purpose] = allow;
-  if (allow) {
-    webkit_permission_request_allow(request);
-  } else {
-    webkit_permission_request_deny(request);
-  }
+  respond(request, allow);
   g_object_unref(request);
 }
 
