@@ -1,5 +1,6 @@
 #include "shell/page_channel.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace qelvo::shell {
@@ -7,6 +8,7 @@ namespace qelvo::shell {
 namespace {
 
 constexpr std::size_t kDocumentIdDigits = 16;
+constexpr std::size_t kKnownDocuments = 16;
 constexpr std::string_view kConstantPrefix = "__QELVO_CONST_";
 
 // The texts are ours (names, hex digits): only quotes and backslashes need
@@ -71,11 +73,19 @@ DocumentGate::Outcome DocumentGate::receive(std::string_view frame,
 
   if (kind == kDocumentShownFrame) {
     if (shown_ == id) return Dropped{};  // already the one shown
+    if (shown_ && !known(*id)) return Dropped{};
     shown_ = id;
+    std::erase(known_, *id);
+    known_.push_back(*id);
+    if (known_.size() > kKnownDocuments) known_.pop_front();
     return DocumentShown{{*id, sender_address.value_or(committed_address_)}};
   }
   if (kind == kPageMessageFrame && shown_ == id) return std::string(text);
   return Dropped{};
+}
+
+bool DocumentGate::known(DocumentId id) const {
+  return std::find(known_.begin(), known_.end(), id) != known_.end();
 }
 
 }  // namespace qelvo::shell

@@ -15,6 +15,7 @@
 // Page code can only ever send kind 'm', under its own document's id.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,12 +66,22 @@ class DocumentGate {
   // One frame from the page. `sender_address` is the sending document's own
   // address where the engine gives it with every message (WebView2);
   // otherwise the address of the last commit stands for it.
+  //
+  // A document says who it is only when nothing is shown (after a commit or
+  // a set-aside), or when it is one this window has shown before and the
+  // engine brings it back. Whatever else claims the window while a document
+  // is shown, a popup that reached our channel among them, is dropped.
   Outcome receive(std::string_view frame,
                   const std::optional<std::string>& sender_address = std::nullopt);
 
  private:
+  bool known(DocumentId id) const;
+
   std::optional<DocumentId> shown_;
   std::string committed_address_;
+  // The documents shown most recently, more than an engine keeps in its
+  // back-forward cache.
+  std::deque<DocumentId> known_;
 };
 
 }  // namespace qelvo::shell

@@ -69,6 +69,27 @@ TEST(DocumentGate, OnlyTheShownDocumentIsHeardAndItIsJudgedByItsCommit) {
              });
 }
 
+// A second document claiming the window while one is shown (a popup that
+// reached our channel, say) would take over the service's address and
+// silence the service's own document.
+TEST(DocumentGate, AnotherDocumentCannotClaimTheWindowWhileOneIsShown) {
+  const std::string kC = "00000000000000c3";
+  DocumentGate gate;
+  play(gate,
+       {
+           {"https://service.test/", frame(kA, 'd'), "shown a1 at https://service.test/"},
+           {nullptr, frame(kB, 'd'), "dropped"},
+           {nullptr, frame(kB, 'm', "from b"), "dropped"},
+           {nullptr, frame(kA, 'm', "from a"), "message from a"},
+           // A document this window showed before may come back without
+           // a commit (an engine that restores from its cache silently).
+           {"https://service.test/next", frame(kC, 'd'), "shown c3 at https://service.test/next"},
+           {nullptr, frame(kB, 'd'), "dropped"},
+           {nullptr, frame(kA, 'd'), "shown a1 at https://service.test/next"},
+           {nullptr, frame(kC, 'm', "from c"), "dropped"},
+       });
+}
+
 TEST(DocumentGate, ADocumentSetAsideIsNotHeardUntilItSaysWhoItIsAgain) {
   DocumentGate gate;
   gate.committed("https://service.test/a");
