@@ -185,7 +185,8 @@ TEST_F(BridgeTest, FramesOfOtherOriginsCannotReachTheBridge) {
                                  env);
   const auto frame_done = remote.wait_for("/frame-done", 5s);
   ASSERT_TRUE(frame_done);
-  EXPECT_EQ(frame_done->query(), "bridge=undefined&handler=object");
+  // The channel lives in a script world of its own: frames do not even see it.
+  EXPECT_EQ(frame_done->query(), "bridge=undefined&handler=undefined");
   EXPECT_EQ(reports.at("answers"), "[]");
   EXPECT_EQ(reports.at("errors"), "[]");
   EXPECT_EQ(opened(), "");

@@ -117,5 +117,128 @@ TEST_F(PopupTest, ClosingTheMainWindowEndsTheProgramWithItsPopups) {
   EXPECT_EQ(close_window(*main), 0) << program_->standard_error();
 }
 
+// An opener may change any built-in of its popup's first document, and a
+// same-origin page that loads there keeps them. The program's channel and its
+// secret must stay out of reach all the same, and the popup must not take
+// the main window's place.
+constexpr uint16_t kOtherOrigin = QELVO_E2E_PORT + 1;
+
+// openHostile(first, then): opens `first` (then navigates it to `then`, if
+// given), changes the popup's String.prototype.endsWith and
+// Function.prototype.bind at once, and records everything they are handed.
+// Answers what the loaded popup has of ours and what leaked.
+const std::string kHostileOpener = R"(<script>
+  async function openHostile(first, then) {
+    const leaked = [];
+    const keep = (v) => {
+      try { leaked.push(typeof v === 'function' ? 'function ' + v.name : String(v)); } catch (e) {}
+    };
+    const w = window.open(first, '_blank', 'width=300,height=200');
+    try {
+      w.String.prototype.endsWith = function (...args) { keep(this); args.forEach(keep); return false; };
+      const bind = w.Function.prototype.bind;
+      w.Function.prototype.bind = function (...args) {
+        keep(this); args.forEach(keep);
+        const bound = bind.apply(this, args);
+        return function (...a) { a.forEach(keep); return bound.apply(this, a); };
+      };
+    } catch (e) {
+      // The engine gives the popup an origin of its own: nobody reaches it.
+      return { loaded: e.name, ours: 'unreachable', secretShaped: [], handed: [] };
+    }
+    if (then) w.location.href = then;
+    const target = then || new URL(first, location.href).href;
+    const loaded = () => {
+      try { return w.location.href === target && w.document.readyState === 'complete'; }
+      catch (e) { return false; }
+    };
+    for (let i = 0; i < 800 && !loaded(); i++) await new Promise((r) => setTimeout(r, 25));
+    const handlers = w.webkit && w.webkit.messageHandlers;
+    const result = {
+      loaded: loaded(),
+      ours: [typeof w.ipc, typeof w.__QELVO__, typeof w.__QELVO_INVOKE__, typeof (handlers && handlers.ipc)],
+      secretShaped: leaked.filter((s) => /[0-9a-f]{32}/.test(s)),
+      handed: leaked.filter((s) => s.startsWith('function ')),
+    };
+    w.close();
+    return result;
+  }
+</script>)";
+
+struct HostileOpener {
+  const char* name;
+  const char* main_body;  // gives `result`, a promise of openHostile's answer
+  const char* loaded = "true";
+  const char* ours = R"(["undefined","undefined","undefined","undefined"])";
+};
+
+void PrintTo(const HostileOpener& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class HostileOpenerTest : public ProgramFixture,
+                          public ::testing::WithParamInterface<HostileOpener> {};
+
+TEST_P(HostileOpenerTest, ThePopupGetsNothingOfOursAndTheServiceKeepsItsBridge) {
+  const std::string posts_back = R"(
+    <script>openHostile('/target.html').then((r) => (window.opener || parent).postMessage(
+        JSON.stringify(r), '*'));</script>)";
+  const std::string other = "http://127.0.0.1:" + std::to_string(kOtherOrigin);
+  LoopbackServer remote(kOtherOrigin, handler({{"/frame-opener.html", kHostileOpener + posts_back},
+                                               {"/target.html", "<title>Target</title>"}}));
+  ASSERT_TRUE(remote.listening());
+  std::string body = GetParam().main_body;
+  for (auto at = body.find("OTHER"); at != std::string::npos; at = body.find("OTHER")) {
+    body.replace(at, 5, other);
+  }
+  const auto reports = run_pages(
+      {{"/", std::string(kPageHarness) + kHostileOpener + R"(<script>
+          const fromOpener = new Promise((resolve) =>
+              window.addEventListener('message', (e) => resolve(JSON.parse(e.data))));
+        </script>)" +
+                 body + R"(<script>
+          (async () => {
+            const r = await result;
+            await report('loaded', r.loaded);
+            await report('ours', r.ours);
+            await report('secret-shaped', r.secretShaped);
+            await report('handed', r.handed);
+            await report('bridge', await settle(module('App', { cmd: 'getAppVersion' })));
+            await finish();
+          })();
+        </script>)"},
+       {"/target.html", "<title>Target</title>"},
+       {"/popup-opener.html",
+        kHostileOpener + posts_back + "<script>setTimeout(() => window.close(), 30000);</script>"},
+       {"/sandboxed-opener.html", kHostileOpener + R"(<script>openHostile('about:blank').then((r) =>
+            parent.postMessage(JSON.stringify(r), '*'));</script>)"}});
+  EXPECT_EQ(reports.at("loaded"), GetParam().loaded);
+  EXPECT_EQ(reports.at("ours"), GetParam().ours);
+  EXPECT_EQ(reports.at("secret-shaped"), "[]");
+  EXPECT_EQ(reports.at("handed"), "[]");
+  // The popup never became the window's document: the service's still speaks.
+  EXPECT_EQ(reports.at("bridge"), R"({"ok":"1.0.1"})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openers, HostileOpenerTest,
+    ::testing::Values(
+        HostileOpener{"ServicePageOpensItsOwnOrigin",
+                      "<script>const result = openHostile('/target.html');</script>"},
+        HostileOpener{"ServicePageOpensBlankThenAboutBlank",
+                      "<script>const result = openHostile('', 'about:blank?x');</script>"},
+        HostileOpener{"CrossOriginFrameOpensItsOwnPage",
+                      "<iframe src='OTHER/frame-opener.html'></iframe>"
+                      "<script>const result = fromOpener;</script>"},
+        HostileOpener{"PageInsideAPopupOpensItsOwnOrigin",
+                      "<script>window.open('/popup-opener.html', '_blank', 'width=300,height=200');"
+                      "const result = fromOpener;</script>"},
+        HostileOpener{"SandboxedFrameOpensAboutBlank",
+                      "<iframe sandbox='allow-scripts allow-popups' "
+                      "src='/sandboxed-opener.html'></iframe>"
+                      "<script>const result = fromOpener;</script>",
+                      R"("SecurityError")", R"("unreachable")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace qelvo::testing

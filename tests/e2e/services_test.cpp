@@ -144,7 +144,11 @@ TEST_F(ServicesTest, ANewDocumentDropsTheOldDocumentsCloseListener) {
         location.href = '/second';
       });
     </script>)"},
-         {"/second", std::string(kPageHarness) + "<script>report('second', true);</script>"}});
+         // The program hears of the commit after the page's own requests can
+         // reach the server: one answer from the bridge says it has.
+         {"/second", std::string(kPageHarness) + R"(<script>
+           module('App', { cmd: 'getAppVersion' }).then(() => report('second', true));
+         </script>)"}});
   start(environment());
   const auto window = main_window();
   ASSERT_TRUE(window);

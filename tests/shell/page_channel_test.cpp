@@ -124,31 +124,6 @@ TEST(DocumentGate, TheSendersOwnAddressWinsWhereTheEngineGivesIt) {
             "shown a1 at https://remote.test/page");
 }
 
-std::string source_of(const char* name) {
-  std::ifstream in(std::filesystem::path(QELVO_SOURCE_DIR) / name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-TEST(ChannelScripts, LinuxKeepsItsSecretInsideItsClosure) {
-  const std::string script = fill_channel_script(source_of("src/shell/gtk/linux_ipc.js"),
-                                                 {{"secret", "5ec7e7"}, {"channel", "ipc"}});
-  SCOPED_TRACE(script);
-  EXPECT_EQ(script.find("__QELVO_CONST_"), std::string::npos);
-  // The secret is declared inside the function expression, and nothing from
-  // the definition of window.ipc on (whose source a page can print) holds it.
-  const size_t closure = script.find("(function () {");
-  const std::string declaration = "const secret = \"5ec7e7\";";
-  const size_t declared = script.find(declaration);
-  const size_t ipc = script.find("Object.defineProperty(window, 'ipc'");
-  ASSERT_NE(declared, std::string::npos);
-  ASSERT_NE(ipc, std::string::npos);
-  EXPECT_LT(closure, declared);
-  EXPECT_LT(declared, ipc);
-  EXPECT_EQ(script.find("5ec7e7", declared + declaration.size()), std::string::npos);
-}
-
 #ifdef QELVO_NODE_EXECUTABLE
 }  // namespace
 }  // namespace qelvo::shell
@@ -156,23 +131,22 @@ TEST(ChannelScripts, LinuxKeepsItsSecretInsideItsClosure) {
 namespace qelvo::shell {
 namespace {
 
-// Syntax only: what the Linux script does is checked end to end in the
-// engine; the Windows one has no engine here.
-TEST(ChannelScripts, ParseAsJavaScript) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("qelvo_channel_scripts_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  for (const char* name : {"src/shell/gtk/linux_ipc.js", "src/shell/win32/webview2_ipc.js"}) {
-    const std::string script =
-        fill_channel_script(source_of(name), {{"secret", "s\"e\\c"}, {"channel", "ipc"}});
-    EXPECT_EQ(script.find("__QELVO_CONST_"), std::string::npos) << name;
-    const auto file = folder / "script.js";
-    std::ofstream(file, std::ios::binary) << script;
-    const std::string command =
-        std::string("\"") + QELVO_NODE_EXECUTABLE + "\" --check \"" + file.string() + "\"";
-    EXPECT_EQ(std::system(command.c_str()), 0) << name;
-  }
-  std::filesystem::remove_all(folder);
+// Syntax only: the Windows script has no engine here (the Linux ones are
+// checked beside their backend).
+TEST(ChannelScripts, WindowsScriptParsesAsJavaScript) {
+  std::ifstream in(std::filesystem::path(QELVO_SOURCE_DIR) / "src/shell/win32/webview2_ipc.js",
+                   std::ios::binary);
+  std::ostringstream source;
+  source << in.rdbuf();
+  const std::string script = fill_channel_script(source.str());
+  EXPECT_EQ(script.find("__QELVO_CONST_"), std::string::npos);
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("qelvo_channel_script_" + std::to_string(::getpid()) + ".js");
+  std::ofstream(file, std::ios::binary) << script;
+  const std::string command =
+      std::string("\"") + QELVO_NODE_EXECUTABLE + "\" --check \"" + file.string() + "\"";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::filesystem::remove(file);
 }
 #endif
 

@@ -1,24 +1,36 @@
-// The web view's own channel to the shell, run first and in the top frame only.
+// The web view's own channel to the shell, run first, in the top frame only,
+// and in a script world of the program's own.
 //
-// WebKitGTK's script-message handler is reachable from every frame, including
-// cross-origin frames inside the service's page, and does not tell the shell
-// which frame posted. So every text from here starts with a secret that only
-// this closure knows; the shell drops texts without it. The handler and its
-// postMessage are taken now, before any page script could replace them, and
-// the secret is never stored where page code could read it.
+// Nothing of a page reaches this world: not its built-ins, not its globals,
+// and not what an opener changed in a popup's first document before the
+// page loaded there. The message handler exists only here, so frames and
+// popups cannot post to it, and the secret in front of every text (which the
+// shell checks all the same) never leaves this closure.
+//
+// The page reaches the channel through window.ipc (page_ipc.js), which hands
+// each text over as an event on the document; DOM events are the one thing
+// the page's world and this one share.
 //
 // Nor does the handler say which document posted: a document that is being
-// replaced goes on running until the next one arrives. So each document draws
-// an id of its own, sends it first thing, and puts it in front of everything
-// it sends; the shell takes texts only from the document it shows.
+// replaced goes on running until the next one arrives. So each document
+// draws an id of its own, sends it first thing, and puts it in front of
+// everything it sends; the shell takes texts only from the document it shows.
 (function () {
   const secret = __QELVO_CONST_secret__;
   const channel = __QELVO_CONST_channel__;
+  const popupMark = __QELVO_CONST_popupMark__;
+  const askEvent = __QELVO_CONST_askEvent__;
+  const readyEvent = __QELVO_CONST_readyEvent__;
+  const messageEvent = __QELVO_CONST_messageEvent__;
   const documentShown = __QELVO_CONST_documentShown__;
   const pageMessage = __QELVO_CONST_pageMessage__;
   const leftMouseDown = __QELVO_CONST_leftMouseDown__;
   const mouseMove = __QELVO_CONST_mouseMove__;
 
+  // A popup's web view shares this view's scripts and channel; its settings
+  // carry a mark at the end of the user agent. Read here, where no opener
+  // could have changed how it reads.
+  if (window.navigator.userAgent.endsWith(popupMark)) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers[channel];
   if (!handler) return;
@@ -30,15 +42,18 @@
     post(secret + documentId + kind + text);
   }
 
-  Object.defineProperty(window, 'ipc', {
-    value: Object.freeze({
-      postMessage: function (s) {
-        send(pageMessage, s);
-      },
-    }),
-  });
-
   send(documentShown, '');
+  document.addEventListener(
+    messageEvent,
+    (e) => {
+      if (typeof e.detail === 'string') send(pageMessage, e.detail);
+    },
+    true
+  );
+  // window.ipc asks whether the channel is here when it starts, and keeps
+  // what the page sends until it is (page_ipc.js).
+  document.addEventListener(askEvent, (e) => e.preventDefault(), true);
+  document.dispatchEvent(new CustomEvent(readyEvent));
   // Back from the back-forward cache, the document is shown again as itself:
   // none of these scripts run anew. Page code can dispatch a pageshow of its
   // own, but not a trusted one.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/popup_mark.h"
+#include "shell/gtk/ipc_script.h"
 
 namespace qelvo::shell::gtk {
 
@@ -67,19 +67,25 @@ void apply_fixed_settings(WebKitWebView* web_view, const WindowEntry& entry) {
 
 }  // namespace
 
-WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& own_script) {
+WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& channel_script) {
   WebKitWebContext* context = make_context(plan);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const auto add = [content](const std::string& source) {
-    WebKitUserScript* script = webkit_user_script_new(
-        outside_popups_only(source).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  // World null: the page's own.
+  const auto add = [content](const std::string& source, const char* world) {
+    constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr,
+                                                 nullptr)
+              : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   };
-  add(own_script);
-  for (const auto& source : plan.page_scripts) add(source);
-  webkit_user_content_manager_register_script_message_handler(content, kMessageChannel);
+  add(channel_script, kChannelWorld);
+  add(outside_popups_only(page_ipc_script()), nullptr);
+  for (const auto& source : plan.page_scripts) add(outside_popups_only(source), nullptr);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kMessageChannel,
+                                                                       kChannelWorld);
 
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                 "user-content-manager", content, nullptr));

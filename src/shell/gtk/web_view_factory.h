@@ -10,14 +10,15 @@
 
 namespace qelvo::shell::gtk {
 
-// The script-message channel the page posts bridge messages through
-// (window.webkit.messageHandlers.ipc).
+// The script-message channel the web view's own script posts through, in its
+// own script world (shell/gtk/ipc_script.h).
 inline constexpr const char* kMessageChannel = "ipc";
 
 // A new, floating web view; its user content manager already carries the
-// web view's own script (first), the page scripts and the message channel.
-// Scripts run in the top frame only: frames inside the page never get the
-// bridge. Nor do popups the page opens (shell/gtk/popup_mark.h).
-WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& own_script);
+// channel script (first, in the channel's world), window.ipc and the page
+// scripts, and the message channel. Scripts run in the top frame only: frames
+// inside the page never get the bridge. Nor do popups the page opens
+// (shell/gtk/popup_mark.h).
+WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& channel_script);
 
 }  // namespace qelvo::shell::gtk
