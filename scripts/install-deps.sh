@@ -31,6 +31,14 @@ if [ "$(dpkg-query -W -f='${Version}' unicode-data 2>/dev/null || true)" != "$un
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
     --allow-downgrades "unicode-data=$unicode_data_version"
 fi
+# Unicode's IDNA mapping table of the same Unicode version (tools/idna_tables.py).
+unicode_idna_version=15.0.0-1.1
+if [ "$(dpkg-query -W -f='${Version}' unicode-idna 2>/dev/null || true)" != "$unicode_idna_version" ]; then
+  echo "Installing: unicode-idna $unicode_idna_version"
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
+    --allow-downgrades "unicode-idna=$unicode_idna_version"
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Builds src/support/unicode/unicode_tables.cpp from the Unicode Character
-Database, the only place the program's Unicode facts come from.
+"""Builds every generated Unicode table from the Unicode Character Database,
+the only place the program's Unicode facts come from:
+src/support/unicode/unicode_tables.cpp (below) and
+src/support/url/idna_tables.cpp (tools/idna_tables.py).
 
-Source: Debian's package unicode-data, version 15.0.0-1 (Unicode 15.0.0),
-installed by scripts/install-deps.sh into /usr/share/unicode. Every file read
-here must say in its first line that it belongs to that version; another
-version is refused, so the tables can never drift silently.
+Source: Debian's packages unicode-data 15.0.0-1 and unicode-idna 15.0.0-1.1
+(Unicode 15.0.0), installed by scripts/install-deps.sh into /usr/share/unicode
+(tools/ucd_source.py). Another version is refused, so the tables can never
+drift silently.
 
-    tools/unicode_tables.py            rewrite the generated file
-    tools/unicode_tables.py --check    exit 1 when the committed file differs
+    tools/unicode_tables.py            rewrite the generated files
+    tools/unicode_tables.py --check    exit 1 when a committed file differs
 
-Tables built:
+Tables built here:
   * facts: Alphabetic, numeric (General_Category Nd, Nl, No), the regex word
     class (Alphabetic, Mark, Nd, Pc, Join_Control), Cased and Case_Ignorable,
     one byte of bits per code point, stored as a two-stage table (blocks of
@@ -24,85 +26,17 @@ import argparse
 import os
 import sys
 
-UNICODE_VERSION = "15.0.0"
-SOURCE_PACKAGE = "Debian unicode-data 15.0.0-1"
-DATA_DIR = "/usr/share/unicode"
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+import idna_tables
+from ucd_source import (MAX, ROOT, SOURCE_PACKAGE, UNICODE_VERSION, UnicodeData, data_fields,
+                        hex_list, property_set, read_lines, two_stage)
+
 OUTPUT = os.path.join(ROOT, "src", "support", "unicode", "unicode_tables.cpp")
-MAX = 0x110000
 
 ALPHABETIC, NUMERIC, WORD, CASED, CASE_IGNORABLE = 1, 2, 4, 8, 16
 
 
-def read_lines(name, versioned=True):
-    path = os.path.join(DATA_DIR, name)
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    if versioned:
-        stem = os.path.splitext(os.path.basename(name))[0]
-        expected = f"# {stem}-{UNICODE_VERSION}.txt"
-        if lines[0].strip() != expected:
-            sys.exit(f"{path}: first line is {lines[0]!r}, expected {expected!r}")
-    return lines
-
-
-def data_fields(lines):
-    for line in lines:
-        line = line.split("#", 1)[0].strip()
-        if line:
-            yield [field.strip() for field in line.split(";")]
-
-
-def code_range(text):
-    if ".." in text:
-        first, last = text.split("..")
-        return int(first, 16), int(last, 16)
-    return int(text, 16), int(text, 16)
-
-
-def property_set(name, wanted):
-    """Code points that have the binary property `wanted` in file `name`."""
-    points = set()
-    for fields in data_fields(read_lines(name)):
-        if fields[1] == wanted:
-            first, last = code_range(fields[0])
-            points.update(range(first, last + 1))
-    if not points:
-        sys.exit(f"{name}: no code point has {wanted}")
-    return points
-
-
-def unicode_data():
-    """General category and simple lower-case mapping of every listed code point.
-
-    UnicodeData.txt has no version line; its version is that of the other
-    files of the same package, checked through ReadMe.txt.
-    """
-    readme = "\n".join(read_lines("ReadMe.txt", versioned=False))
-    if f"Version {UNICODE_VERSION}" not in readme and f"/{UNICODE_VERSION}/" not in readme:
-        sys.exit(f"{DATA_DIR}/ReadMe.txt does not name Unicode {UNICODE_VERSION}")
-    category = {}
-    lower = {}
-    pending_first = None
-    for line in read_lines("UnicodeData.txt", versioned=False):
-        if not line:
-            continue
-        fields = line.split(";")
-        cp = int(fields[0], 16)
-        if fields[1].endswith(", First>"):
-            pending_first = cp
-            continue
-        first = pending_first if fields[1].endswith(", Last>") else cp
-        pending_first = None
-        for c in range(first, cp + 1):
-            category[c] = fields[2]
-        if fields[13]:
-            lower[cp] = int(fields[13], 16)
-    return category, lower
-
-
-def build_facts():
-    category, _ = unicode_data()
+def build_facts(ucd):
+    category = ucd.category
     alphabetic = property_set("DerivedCoreProperties.txt", "Alphabetic")
     cased = property_set("DerivedCoreProperties.txt", "Cased")
     ignorable = property_set("DerivedCoreProperties.txt", "Case_Ignorable")
@@ -125,20 +59,6 @@ def build_facts():
     return facts
 
 
-def two_stage(values, shift):
-    size = 1 << shift
-    blocks = {}
-    index = []
-    stage2 = bytearray()
-    for start in range(0, MAX, size):
-        block = bytes(values[start : start + size])
-        if block not in blocks:
-            blocks[block] = len(blocks)
-            stage2 += block
-        index.append(blocks[block])
-    return index, stage2
-
-
 def smallest_two_stage(values):
     best = None
     for shift in range(4, 11):
@@ -150,8 +70,8 @@ def smallest_two_stage(values):
     return best
 
 
-def lower_case():
-    _, simple = unicode_data()
+def lower_case(ucd):
+    simple = ucd.lower
     full = {}
     final_sigma = None
     for fields in data_fields(read_lines("SpecialCasing.txt")):
@@ -185,18 +105,10 @@ def lower_case():
     return runs, full, final_sigma
 
 
-def hex_list(values, per_line, width):
-    items = [f"0x{v:0{width}X}" for v in values]
-    lines = []
-    for i in range(0, len(items), per_line):
-        lines.append("    " + ", ".join(items[i : i + per_line]) + ",")
-    return "\n".join(lines)
-
-
-def render():
-    facts = build_facts()
+def render(ucd):
+    facts = build_facts(ucd)
     size, shift, index, stage2, index_bytes = smallest_two_stage(facts)
-    runs, full, final_sigma = lower_case()
+    runs, full, final_sigma = lower_case(ucd)
     index_type = "uint8_t" if index_bytes == 1 else "uint16_t"
     max_full = max(len(m) for m in full.values())
     out = []
@@ -262,20 +174,24 @@ const FinalSigma kFinalSigma = {{0x{final_sigma[0]:04X}, 0x{final_sigma[1]:04X}}
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--check", action="store_true",
-                        help="compare with the committed file instead of writing it")
+                        help="compare with the committed files instead of writing them")
     args = parser.parse_args()
-    text = render()
+    ucd = UnicodeData()
+    outputs = [(OUTPUT, render(ucd)), (idna_tables.OUTPUT, idna_tables.render(ucd))]
     if args.check:
-        with open(OUTPUT, encoding="utf-8") as f:
-            committed = f.read()
-        if committed != text:
-            print(f"{OUTPUT} differs from what {SOURCE_PACKAGE} gives; "
-                  "run tools/unicode_tables.py and commit the result", file=sys.stderr)
-            return 1
-        print(f"{os.path.relpath(OUTPUT, ROOT)} matches Unicode {UNICODE_VERSION}")
-        return 0
-    with open(OUTPUT, "w", encoding="utf-8") as f:
-        f.write(text)
+        stale = 0
+        for path, text in outputs:
+            with open(path, encoding="utf-8") as f:
+                if f.read() != text:
+                    print(f"{path} differs from what the pinned Unicode data gives; "
+                          "run tools/unicode_tables.py and commit the result", file=sys.stderr)
+                    stale += 1
+                    continue
+            print(f"{os.path.relpath(path, ROOT)} matches Unicode {UNICODE_VERSION}")
+        return 1 if stale else 0
+    for path, text in outputs:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
     return 0
 
 

@@ -1,7 +1,7 @@
-// Domain names to ASCII, which each edition still takes from its platform
-// (ICU on Linux, the IDN functions on Windows). Both builds run this file:
-// the two answers must agree wherever the program depends on them. Character
-// facts and lower-casing are tested in tests/unicode.
+// Domain names to ASCII straight through the converter, without the host
+// parser's shortcut for names that are ASCII already. Both builds run this
+// file; tests/url holds the hard labels and compares every code point across
+// the editions. Character facts and lower-casing are tested in tests/unicode.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,7 +1,6 @@
 // The host parser and serializer.
 #include "support/unicode/unicode.h"
 #include "support/url/idna.h"
-#include "support/url/idna_updates.h"
 #include "support/url/ip_address.h"
 #include "support/url/percent_encoding.h"
 #include "support/url/url.h"
@@ -50,7 +49,7 @@ Result<std::string, UrlError> domain_name_to_ascii(std::string_view domain) {
   if (is_ascii(domain)) {
     ascii = ascii_lowercase(domain);
   } else {
-    auto converted = domain_to_ascii(apply_idna_updates(domain));
+    auto converted = domain_to_ascii(domain);
     if (!converted || converted->empty()) return fail(UrlError{UrlErrorCode::kInvalidDomain});
     ascii = std::move(*converted);
   }

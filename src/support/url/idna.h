@@ -1,7 +1,6 @@
 // Domain names to their ASCII (Punycode) form, per UTS #46 with the options
-// browsers use: non-transitional, Bidi and joiner checks on, hyphen, STD3 and
-// DNS-length checks off. Served by the platform (ICU on Linux, the Win32 IDN
-// functions on Windows).
+// browsers use: nontransitional, bidi and joiner checks on, hyphen, STD3 and
+// DNS-length checks off. The same code and tables on every edition.
 #pragma once
 
 #include <optional>
