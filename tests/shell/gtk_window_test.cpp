@@ -231,8 +231,13 @@ TEST_F(UnreachableServiceTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridg
       &tries);
   for (int i = 0; i < 20; ++i) {
     g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
-    pump_until([] { return false; }, 0s);
-    g_usleep(50000);
+    // Each report's load gets its time to start, 20 reports in a second.
+    for (const auto until = std::chrono::steady_clock::now() + 50ms;
+         std::chrono::steady_clock::now() < until;) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      g_usleep(5000);
+    }
   }
   EXPECT_TRUE(pump_until([&] { return !tries.empty(); }, 5s));
   pump_until([] { return false; }, 1s);
