@@ -8,6 +8,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev nlohmann-json3-dev
   googletest libgtest-dev
   xvfb xauth libx11-dev libxtst-dev
+  # The web content process's sandbox (WebKitGTK starts it through these).
+  bubblewrap xdg-dbus-proxy
   # Syntax check of the assembled page scripts.
   nodejs
   # Fuzz targets (libFuzzer) and sanitizer runs.

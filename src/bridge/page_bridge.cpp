@@ -12,6 +12,12 @@ namespace {
 
 constexpr const char* kNotAllowedByScope = "Not allowed by the scope";
 
+// The program's own pages use the services; a remote page only when its grant
+// says so.
+bool may_use_modules(const PageOrigin& origin) {
+  return !origin.grant || origin.grant->enable_platform_apis;
+}
+
 // Every occurrence of the prefix goes, then the name runs up to the first "|".
 std::pair<std::string, std::string> split_plugin_command(const std::string& cmd) {
   std::string rest = cmd;
@@ -67,7 +73,7 @@ void PageBridge::handle_page_message(const std::shared_ptr<shell::Window>& windo
   }
 
   if (message.module) {
-    if (origin.grant && !origin.grant->enable_platform_apis) {
+    if (!may_use_modules(origin)) {
       reply.reject(json::Value(kNotAllowedByScope));
       return;
     }
@@ -85,6 +91,17 @@ void PageBridge::handle_page_message(const std::shared_ptr<shell::Window>& windo
   }
 
   app_commands_(message.cmd, message.payload, window, reply);
+}
+
+void PageBridge::handle_external_navigation(const std::shared_ptr<shell::Window>& window,
+                                            std::string address) {
+  if (!window->is_open() || !external_opener_) return;
+  // Nobody asked through the channel, so nobody is answered: a refusal is
+  // silent, as the navigation itself was.
+  const PageOrigin origin = classify(window->document().address, window->label());
+  if ((origin.local || origin.grant) && may_use_modules(origin)) {
+    external_opener_(std::move(address));
+  }
 }
 
 PageOrigin PageBridge::classify(std::string address, const std::string& label) {

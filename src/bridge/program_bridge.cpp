@@ -25,6 +25,8 @@ struct ProgramBridge {
                                     ReplyHandle reply) {
       modules.dispatch_module_request(module, std::move(payload), window, std::move(reply));
     });
+    pages.set_external_opener(
+        [this](std::string address) { modules.open_without_answer(std::move(address)); });
   }
 
   ShellHost host;
@@ -54,6 +56,11 @@ void install_page_bridge(shell::ShellBuilder& builder, SharedSettings settings,
   builder.on_page_message = [bridge_for](shell::Shell& shell, shell::Window& window,
                                          std::string text) {
     bridge_for(shell).pages.handle_page_message(window.shared_from_this(), text);
+  };
+  builder.on_external_navigation = [bridge_for](shell::Shell& shell, shell::Window& window,
+                                                std::string address) {
+    bridge_for(shell).pages.handle_external_navigation(window.shared_from_this(),
+                                                       std::move(address));
   };
 }
 

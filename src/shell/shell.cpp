@@ -132,6 +132,10 @@ void Shell::page_message(Window& window, std::string text) {
   builder_.on_page_message(*this, window, std::move(text));
 }
 
+void Shell::external_navigation(Window& window, std::string address) {
+  builder_.on_external_navigation(*this, window, std::move(address));
+}
+
 std::string run(ShellBuilder builder, ShellSettings settings, std::unique_ptr<Platform> platform) {
   Shell shell(std::move(builder), std::move(settings), std::move(platform));
   if (auto started = shell.start(); !started) return started.take_error();

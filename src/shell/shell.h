@@ -26,6 +26,10 @@ struct ShellBuilder {
   // Receives every page message; the page bridge installs itself here.
   std::function<void(Shell&, Window&, std::string text)> on_page_message = [](Shell&, Window&,
                                                                               std::string) {};
+  // Receives every address a window's page led it to that its web view
+  // cannot show; the page bridge decides whether the system opens it.
+  std::function<void(Shell&, Window&, std::string address)> on_external_navigation =
+      [](Shell&, Window&, std::string) {};
   // Runs once a window is in the window table (page events attach here).
   std::function<void(Shell&, Window&)> on_window_created = [](Shell&, Window&) {};
   // Scripts every document receives before its own.
@@ -69,6 +73,7 @@ class Shell : public WindowOwner {
                                          const std::vector<std::string>& labels);
   void window_gone(Window& window) override;
   void page_message(Window& window, std::string text) override;
+  void external_navigation(Window& window, std::string address) override;
 
   ShellBuilder builder_;
   const ShellSettings settings_;

@@ -58,4 +58,8 @@ void Window::on_page_message(std::string text) {
   owner_.page_message(*this, std::move(text));
 }
 
+void Window::on_external_navigation(std::string address) {
+  owner_.external_navigation(*this, std::move(address));
+}
+
 }  // namespace qelvo::shell

@@ -26,6 +26,8 @@ class WindowOwner {
   virtual FileScope& file_scope() = 0;
   virtual void window_gone(Window& window) = 0;
   virtual void page_message(Window& window, std::string text) = 0;
+  // An owner that opens nothing outside the program ignores it.
+  virtual void external_navigation(Window& /*window*/, std::string /*address*/) {}
 };
 
 class Window : public WindowEvents, public std::enable_shared_from_this<Window> {
@@ -61,6 +63,7 @@ class Window : public WindowEvents, public std::enable_shared_from_this<Window> 
   // WindowEvents
   void on_change(const WindowChange& change) override;
   void on_page_message(std::string text) override;
+  void on_external_navigation(std::string address) override;
 
  private:
   WindowOwner& owner_;

@@ -31,6 +31,11 @@ class WindowEvents {
   // always comes from the document of the last DocumentShown: the backend
   // drops whatever a document that is no longer shown still sends.
   virtual void on_page_message(std::string text) = 0;
+  // The page led the window to an address its web view cannot show (a mail
+  // or telephone link, another program's scheme). The window stays on its
+  // document; whether the system's handler gets the address is not the
+  // backend's call.
+  virtual void on_external_navigation(std::string /*address*/) {}
 };
 
 // One monitor as the system reports it, in physical pixels.

@@ -2,8 +2,16 @@
 // user meets it: the program starts with nothing listening at its Service URL,
 // the window shows the page with its retry button, and once a server is up the
 // same window loads the service, when the button is pressed or by itself.
+// Loads the window cannot finish otherwise never trap it: a mail link goes to
+// the system, and another site that is down sends the window back.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "support/page_harness.h"
@@ -60,6 +68,10 @@ class UnreachableTest : public ProgramFixture {
   void expect_service_shown(const WindowGeometry& window) {
     const auto reports = page_reports(*server_);
     EXPECT_EQ(reports.at("greeting"), R"({"ok":"Hello, back! You've been greeted from C++!"})");
+    expect_no_page(window);
+  }
+
+  void expect_no_page(const WindowGeometry& window) {
     // The same window, now without the page.
     const auto again = main_window();
     ASSERT_TRUE(again);
@@ -73,6 +85,102 @@ class UnreachableTest : public ProgramFixture {
     EXPECT_TRUE(gone) << "the page is still shown";
   }
 };
+
+// A loopback port of another origin with nothing listening.
+std::string closed_port_elsewhere() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return "http://localhost:" + std::to_string(ntohs(address.sin_port)) + "/";
+}
+
+size_t requests_for(const LoopbackServer& server, const std::string& path) {
+  const auto requests = server.requests();
+  return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                           [&](const auto& r) { return r.path() == path; }));
+}
+
+TEST_F(UnreachableTest, MailAndTelephoneLinksGoToTheSystemAndTheServiceKeepsItsBridge) {
+  // Clicked as a user clicks: the engine lets a page leave for another
+  // program without a user's click only once. Each click waits for the
+  // opener to have the address; a fetch started while the navigation is
+  // under way would be cancelled with it.
+  auto env = environment();
+  for (const auto& [name, value] : recording_opener()) env[name] = value;
+  serve({{"/", std::string(kPageHarness) + R"(
+    <style>
+      a, button { position: fixed; left: 0; width: 300px; height: 150px; display: block; }
+      #mail { top: 0; } #call { top: 200px; } #check { top: 400px; }
+    </style>
+    <a id="mail" href="mailto:someone@qelvo.example?subject=Hi">Write to us</a>
+    <button id="call" onclick="location.href = 'tel:4912345'">Call us</button>
+    <button id="check">Still there?</button>
+    <script>
+      document.getElementById('check').addEventListener('click', async () => {
+        await report('greeting', await settle(invoke('greet', { name: 'still here' })));
+        await report('address', location.href);
+        await finish();
+      });
+      window.addEventListener('load', () => report('ready', true));
+    </script>)"}});
+  start(env);
+  const auto window = main_window();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(server_->wait_for("/report", 30s)) << program_->standard_error();
+  ASSERT_TRUE(display_.click(window->id, 150, 75));
+  EXPECT_EQ(opened(1), "mailto:someone@qelvo.example?subject=Hi\n");
+  ASSERT_TRUE(display_.click(window->id, 150, 275));
+  EXPECT_EQ(opened(2), "mailto:someone@qelvo.example?subject=Hi\ntel:4912345\n");
+  ASSERT_TRUE(display_.click(window->id, 150, 475));
+  ASSERT_TRUE(server_->wait_for("/done", 30s)) << program_->standard_error();
+
+  const auto reports = page_reports(*server_);
+  EXPECT_EQ(reports.at("greeting"), R"({"ok":"Hello, still here! You've been greeted from C++!"})");
+  EXPECT_EQ(reports.at("address"), "\"http://127.0.0.1:" + std::to_string(QELVO_E2E_PORT) + "/\"");
+  // Nothing loaded in its place, nothing loaded again.
+  EXPECT_EQ(requests_for(*server_, "/"), 1u);
+  expect_no_page(*window);
+}
+
+TEST_F(UnreachableTest, AnotherSiteThatIsDownSendsTheWindowBackToTheService) {
+  // The service leads the window to another site (localhost is another
+  // origin than 127.0.0.1), which leads it to a port where nothing listens.
+  std::atomic<int> service_visits = 0;
+  const std::string elsewhere = "http://localhost:" + std::to_string(QELVO_E2E_PORT) + "/elsewhere";
+  const std::string first_visit = "<script>location.href = '" + elsewhere + "'</script>";
+  const std::string visit_again = std::string(kPageHarness) + R"(<script>
+    window.addEventListener('load', async () => {
+      await report('greeting', await settle(invoke('greet', { name: 'back' })));
+      await finish();
+    });
+  </script>)";
+  const std::string down = closed_port_elsewhere();
+  server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [&](const HttpRequest& request) {
+    if (request.path() == "/") {
+      return HttpResponse{200, "text/html; charset=utf-8",
+                          ++service_visits == 1 ? first_visit : visit_again};
+    }
+    if (request.path() == "/elsewhere") {
+      return HttpResponse{200, "text/html; charset=utf-8",
+                          "<script>location.href = '" + down + "'</script>"};
+    }
+    return HttpResponse{200, "text/plain", "ok"};
+  });
+  ASSERT_TRUE(server_->listening());
+  start(environment());
+  const auto window = main_window();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(server_->wait_for("/done", 60s)) << program_->standard_error();
+  EXPECT_EQ(requests_for(*server_, "/elsewhere"), 1u);
+  EXPECT_EQ(service_visits, 2);
+  expect_service_shown(*window);
+  EXPECT_EQ(close_window(*window), 0);
+}
 
 TEST_F(UnreachableTest, ThePagesRetryButtonLoadsTheServiceOnceItIsUp) {
   start(environment());

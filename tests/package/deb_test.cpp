@@ -121,6 +121,10 @@ TEST(DebPackage, DependsOnTheLibrariesTheProgramLinksAtTheVersionsItNeeds) {
   for (const char* library : {"libc6 (>= ", "libgtk-3-0 (>= ", "libwebkit2gtk-4.1-0 (>= "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in: " << depends;
   }
+  // Run rather than linked, so no library names them: the web content sandbox.
+  for (const char* program : {"bubblewrap", "xdg-dbus-proxy"}) {
+    EXPECT_NE(depends.find(program), std::string::npos) << program << " in: " << depends;
+  }
   const CommandResult file = run("file -b '" + (kRoot / "usr/bin/qelvochat").string() + "'");
   EXPECT_NE(file.output.find(", stripped"), std::string::npos) << file.output;
 }

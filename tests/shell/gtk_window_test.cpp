@@ -36,7 +36,7 @@ class GtkWindowTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", home, 1);
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
 
-    auto settings = build_app_settings("http://127.0.0.1:9/");
+    auto settings = build_app_settings(service_address());
     ASSERT_TRUE(settings) << settings.error();
     shell_ = std::make_unique<Shell>(ShellBuilder::with_defaults(), shell_settings_from(*settings),
                                      make_platform(0, nullptr));
@@ -54,6 +54,10 @@ class GtkWindowTest : public ::testing::Test {
     gtk_window_ = GTK_WINDOW(toplevels->data);
     g_list_free(toplevels);
   }
+
+  // The fixture's port 9 is one that WebKit refuses to use, which shows an
+  // empty page rather than failing.
+  virtual std::string service_address() const { return "http://127.0.0.1:9/"; }
 
   void TearDown() override {
     window_.reset();
@@ -147,8 +151,7 @@ TEST_F(GtkWindowTest, DroppedPathsReachTheFileScopeBeforeListenersHearOfThem) {
   EXPECT_TRUE(allowed_when_heard);
 }
 
-// A loopback port with nothing listening (the fixture's port 9 is one that
-// WebKit refuses to use, which shows an empty page rather than failing).
+// A loopback port with nothing listening.
 std::string address_nobody_listens_at() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -161,14 +164,20 @@ std::string address_nobody_listens_at() {
   return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 }
 
-TEST_F(GtkWindowTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridge) {
+// The window's service is an address that nobody listens at.
+class UnreachableServiceTest : public GtkWindowTest {
+ protected:
+  std::string service_address() const override { return address_; }
+  const std::string address_ = address_nobody_listens_at();
+};
+
+TEST_F(UnreachableServiceTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridge) {
   // The window holds an overlay (for the download notice) around the stack.
   GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
   GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
   auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
   ASSERT_TRUE(service);
-  const std::string address = address_nobody_listens_at();
-  webkit_web_view_load_uri(service, address.c_str());
+  const std::string& address = address_;
   WebKitWebView* page = nullptr;
   ASSERT_TRUE(pump_until(
       [&] {
@@ -209,16 +218,31 @@ TEST_F(GtkWindowTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridge) {
   EXPECT_NE(html.find("refused the connection"), std::string::npos) << html;
   EXPECT_NE(html.find("qelvo-retry:now"), std::string::npos) << html;
 
-  // The network coming back is a retry in the service's web view.
-  int starts = 0;
-  g_signal_connect(service, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {
-                     if (event == WEBKIT_LOAD_STARTED) ++*static_cast<int*>(count);
-                   }),
-                   &starts);
-  g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
-  EXPECT_TRUE(pump_until([&] { return starts > 0; }, 5s));
-  g_signal_handlers_disconnect_by_data(service, &starts);
+  // The network coming back is a retry of the service in its web view, and
+  // a burst of reports (an interface that flaps) is one retry, not twenty.
+  std::vector<std::string> tries;
+  g_signal_connect(
+      service, "load-changed",
+      G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer into) {
+        if (event == WEBKIT_LOAD_STARTED) {
+          static_cast<std::vector<std::string>*>(into)->push_back(webkit_web_view_get_uri(view));
+        }
+      }),
+      &tries);
+  for (int i = 0; i < 20; ++i) {
+    g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
+    // Each report's load gets its time to start, 20 reports in a second.
+    for (const auto until = std::chrono::steady_clock::now() + 50ms;
+         std::chrono::steady_clock::now() < until;) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      g_usleep(5000);
+    }
+  }
+  EXPECT_TRUE(pump_until([&] { return !tries.empty(); }, 5s));
+  pump_until([] { return false; }, 1s);
+  EXPECT_EQ(tries, std::vector<std::string>{address});
+  g_signal_handlers_disconnect_by_data(service, &tries);
   // It failed again: the page stays.
   pump_until([] { return false; }, 1s);
   EXPECT_EQ(gtk_stack_get_visible_child(stack), GTK_WIDGET(page));
@@ -285,6 +309,23 @@ TEST(UnreachablePage, SaysWhyInPlainWords) {
   EXPECT_EQ(gtk::retry_delay_seconds(2), 40u);
   EXPECT_EQ(gtk::retry_delay_seconds(3), 60u);
   EXPECT_EQ(gtk::retry_delay_seconds(100), 60u);
+}
+
+TEST(RetryPacer, LetsOneTryThroughPerPause) {
+  using Clock = gtk::RetryPacer::Clock;
+  gtk::RetryPacer pacer(5s);
+  const Clock::time_point start{};
+  const struct {
+    Clock::duration at;
+    bool allowed;
+  } steps[] = {
+      {0ms, true}, {50ms, false},   {999ms, false}, {4999ms, false},
+      {5s, true},  {5001ms, false}, {9s, false},    {60s, true},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(pacer.allow(start + step.at), step.allowed)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(step.at).count() << " ms";
+  }
 }
 
 TEST(UriList, KeepsLocalFilesInOrderAndDecodesThem) {

@@ -63,6 +63,12 @@ void ModuleDispatcher::dispatch_module_request(const std::string& module, json::
       });
 }
 
+void ModuleDispatcher::open_without_answer(std::string address) {
+  host_.spawn([this, request = OpenAddress{std::move(address), std::nullopt}] {
+    (void)open_address(host_, request);
+  });
+}
+
 Result<json::Value, std::string> ModuleDispatcher::run(const ModuleRequest& request,
                                                        const std::shared_ptr<shell::Window>& caller,
                                                        shell::DocumentId document) {

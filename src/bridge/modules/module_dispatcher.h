@@ -31,6 +31,10 @@ class ModuleDispatcher {
   void dispatch_module_request(const std::string& module, json::Value payload,
                                std::shared_ptr<shell::Window> window, ReplyHandle reply);
 
+  // An address a page led its window to that the web view cannot show: the
+  // Shell "open" task for it, on the background pool, with no one to answer.
+  void open_without_answer(std::string address);
+
   // One decoded command from `caller`'s document `document`, run to its
   // answer (null, a value, or the error text). Blocks for window queries and
   // for opening addresses.

@@ -78,14 +78,18 @@ Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(
     return fail(ShellError::from(WindowError{WindowErrorKind::kWindowFailed, {}}));
   }
   window->connect_signals();
-  webkit_web_view_load_uri(window->web_view_, plan.address.href().c_str());
+  window->load_service();
   if (plan.entry->visible) gtk_widget_show_all(window->window_);
   gtk_widget_grab_focus(GTK_WIDGET(window->web_view_));
   return std::unique_ptr<NativeWindow>(std::move(window));
 }
 
 GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, std::string secret)
-    : entry_(*plan.entry), events_(plan.events), ui_queue_(ui_queue), secret_(std::move(secret)) {
+    : entry_(*plan.entry),
+      service_address_(plan.address),
+      events_(plan.events),
+      ui_queue_(ui_queue),
+      secret_(std::move(secret)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!window_) return;
   // We own the window until destroy(); GTK's own reference goes at destroy.
@@ -103,10 +107,8 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(web_view_), "service");
   browsing_ = std::make_unique<BrowsingDefaults>(GTK_WINDOW(window_), web_view_, stack_);
   gtk_container_add(GTK_CONTAINER(window_), browsing_->content());
-  unreachable_ = std::make_unique<UnreachablePage>(
-      GTK_STACK(stack_), web_view_, [this](const std::string& address) {
-        if (web_view_) webkit_web_view_load_uri(web_view_, address.c_str());
-      });
+  unreachable_ =
+      std::make_unique<UnreachablePage>(GTK_STACK(stack_), web_view_, [this] { load_service(); });
   theme_ = entry_.theme.value_or(system_theme());
   last_scale_ = scale_factor();
   if (entry_.file_drop_enabled) {
@@ -299,16 +301,27 @@ void GtkNativeWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
   auto* self = static_cast<GtkNativeWindow*>(data);
   // A load that succeeds replaces the unreachable page.
   if (self->unreachable_) self->unreachable_->hide();
+  self->showing_service_ = uri && self->at_service(uri);
+  self->loading_service_ = false;
   self->raise(self->documents_.committed(uri ? uri : ""));
 }
 
-gboolean GtkNativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
+gboolean GtkNativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent event, gchar* failing_uri,
                                          GError* error, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
   if (is_deliberate_stop(error->domain, error->code)) return FALSE;
+  const std::string address = failing_uri ? failing_uri : "";
+  if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
+    // A scheme the engine has no page for (mailto:, tel:, another
+    // program's): nothing was loaded, the document that led here is still
+    // shown and keeps its channel. The address is someone else's to open.
+    if (self->events_) self->events_->on_external_navigation(address);
+    return TRUE;
+  }
   const bool network = g_network_monitor_get_network_available(g_network_monitor_get_default());
-  static_cast<GtkNativeWindow*>(data)->show_unreachable(
-      classify_load_failure(error->domain, error->code, network), failing_uri ? failing_uri : "",
-      error->message ? error->message : "");
+  self->load_failed(event != WEBKIT_LOAD_COMMITTED,
+                    classify_load_failure(error->domain, error->code, network), address,
+                    error->message ? error->message : "");
   return TRUE;  // instead of the engine's own one-line page
 }
 
@@ -316,10 +329,41 @@ gboolean GtkNativeWindow::on_load_failed_with_tls_errors(WebKitWebView*, gchar* 
                                                          GTlsCertificate*,
                                                          GTlsCertificateFlags errors,
                                                          gpointer data) {
-  static_cast<GtkNativeWindow*>(data)->show_unreachable(Unreachable::kCertificate,
-                                                        failing_uri ? failing_uri : "",
-                                                        describe_certificate_problems(errors));
+  // The handshake comes before any document of the address.
+  static_cast<GtkNativeWindow*>(data)->load_failed(true, Unreachable::kCertificate,
+                                                   failing_uri ? failing_uri : "",
+                                                   describe_certificate_problems(errors));
   return TRUE;  // the load stops; no exception for the certificate
+}
+
+bool GtkNativeWindow::at_service(const std::string& address) const {
+  const auto parsed = url::parse(address);
+  return parsed && url::same_origin(*parsed, service_address_);
+}
+
+void GtkNativeWindow::load_service() {
+  if (!web_view_) return;
+  loading_service_ = true;
+  webkit_web_view_load_uri(web_view_, service_address_.href().c_str());
+}
+
+void GtkNativeWindow::load_failed(bool before_commit, Unreachable reason,
+                                  const std::string& address, const std::string& detail) {
+  if (destroyed_) return;
+  // A service that sends us on to a site that is down (its sign-in, say) is
+  // as unreachable as the service itself, and going back to it again would
+  // only go round in a circle.
+  if (at_service(address) || loading_service_) {
+    show_unreachable(reason, address, detail);
+    return;
+  }
+  // Another site that cannot be reached never traps the window. The page's
+  // own tries bring the service back while it is shown; a service document
+  // that the failed load would have replaced is still there; anything else
+  // makes way for the service.
+  if (unreachable_ && unreachable_->shown()) return;
+  if (before_commit && showing_service_) return;
+  load_service();
 }
 
 void GtkNativeWindow::show_unreachable(Unreachable reason, const std::string& address,

@@ -68,8 +68,16 @@ class GtkNativeWindow : public NativeWindow {
   bool has_focus() const;
   // Stops the unreachable page's retries; the window keeps its widgets.
   void forget_unreachable_page();
-  // A load in the service's web view failed: the unreachable page.
+  // A main-frame load of `address` failed, before its document was shown
+  // (`before_commit`) or after: the unreachable page when it was the
+  // service's, else the way back to the service.
+  void load_failed(bool before_commit, Unreachable reason, const std::string& address,
+                   const std::string& detail);
+  // The unreachable page over the service's web view.
   void show_unreachable(Unreachable reason, const std::string& address, const std::string& detail);
+  // Whether `address` is one of the service's own (its origin).
+  bool at_service(const std::string& address) const;
+  void load_service();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -88,6 +96,8 @@ class GtkNativeWindow : public NativeWindow {
   static void on_theme_setting(GObject*, GParamSpec*, gpointer self);
 
   const WindowEntry entry_;
+  // The service: what the window opens, and what it goes back to.
+  const url::Url service_address_;
   WindowEvents* events_;
   UiTaskQueue& ui_queue_;
   const std::string secret_;
@@ -102,6 +112,12 @@ class GtkNativeWindow : public NativeWindow {
   // Permission prompts and downloads of this window's page.
   std::unique_ptr<BrowsingDefaults> browsing_;
   DocumentGate documents_;
+  // The last commit was a document of the service's.
+  bool showing_service_ = false;
+  // The load under way is ours, to the service, and nothing has been shown
+  // of it yet: where it fails, the service cannot be reached, whatever
+  // address (a redirect's) failed.
+  bool loading_service_ = false;
   std::optional<PhysicalSize> last_size_;
   std::optional<PhysicalPosition> last_position_;
   double last_scale_ = 1.0;

@@ -144,8 +144,14 @@ unsigned retry_delay_seconds(unsigned attempt) {
   return attempt >= 3 ? 60u : 10u << attempt;
 }
 
+bool RetryPacer::allow(Clock::time_point now) {
+  if (last_ && now - *last_ < pause_) return false;
+  last_ = now;
+  return true;
+}
+
 UnreachablePage::UnreachablePage(GtkStack* stack, WebKitWebView* service_view,
-                                 std::function<void(const std::string&)> retry)
+                                 std::function<void()> retry)
     : stack_(stack), service_view_(service_view), retry_(std::move(retry)) {}
 
 UnreachablePage::~UnreachablePage() {
@@ -160,7 +166,6 @@ UnreachablePage::~UnreachablePage() {
 
 void UnreachablePage::show(Unreachable reason, const std::string& address,
                            const std::string& detail) {
-  address_ = address;
   if (!view_) {
     // The service's web context (no second network process, nothing on
     // disk), but a content manager of its own: no scripts, no channel.
@@ -217,11 +222,11 @@ void UnreachablePage::hide() {
 
 void UnreachablePage::retry_now() {
   cancel_retry();
-  if (!address_.empty()) retry_(address_);
+  retry_();
 }
 
 void UnreachablePage::network_changed(bool available) {
-  if (view_ && available) retry_now();
+  if (view_ && available && network_retries_.allow(RetryPacer::Clock::now())) retry_now();
 }
 
 void UnreachablePage::schedule_retry() {

@@ -2,6 +2,10 @@
 // reason in plain words, a button that tries again, and tries of its own when
 // the network comes back (GIO's network monitor) and now and then.
 //
+// It stands for the service only: a failed load of another site never shows
+// it (the window goes back to the service instead), and every try loads the
+// service's own address, whatever address failed.
+//
 // The page lives in a web view of its own beside the service's web view, with
 // no page scripts, no message channel and JavaScript off: it never gets the
 // bridge, and nothing it does reaches the shell except the retry button, which
@@ -13,7 +17,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qelvo::shell::gtk {
@@ -48,11 +54,28 @@ inline constexpr const char* kRetryAddress = "qelvo-retry:now";
 // Seconds before the n-th try of its own (n from 0): 10, 20, 40, then every 60.
 unsigned retry_delay_seconds(unsigned attempt);
 
+// Lets a try through at most once per `pause`: the network monitor reports
+// changes in bursts (an interface that flaps, a VPN coming up, each address
+// of a new network), and each would otherwise load the service again.
+class RetryPacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit RetryPacer(Clock::duration pause) : pause_(pause) {}
+  // Whether a try may start at `now`; one that may counts as started.
+  bool allow(Clock::time_point now);
+
+ private:
+  Clock::duration pause_;
+  std::optional<Clock::time_point> last_;
+};
+
+// The least time between two tries that network changes start.
+inline constexpr std::chrono::seconds kNetworkRetryPause{5};
+
 class UnreachablePage {
  public:
-  // `stack` shows `service_view`; `retry` loads an address in it again.
-  UnreachablePage(GtkStack* stack, WebKitWebView* service_view,
-                  std::function<void(const std::string&)> retry);
+  // `stack` shows `service_view`; `retry` loads the service in it again.
+  UnreachablePage(GtkStack* stack, WebKitWebView* service_view, std::function<void()> retry);
   ~UnreachablePage();
   UnreachablePage(const UnreachablePage&) = delete;
   UnreachablePage& operator=(const UnreachablePage&) = delete;
@@ -63,9 +86,10 @@ class UnreachablePage {
   void hide();
   bool shown() const { return view_ != nullptr; }
   WebKitWebView* view() const { return view_; }
-  // Loads the failed address again now.
+  // Loads the service again now.
   void retry_now();
-  // The network monitor's report: a network that is there again means a retry.
+  // The network monitor's report: a network that is there again means a
+  // retry, unless one came from such a report less than a pause ago.
   void network_changed(bool available);
 
  private:
@@ -80,10 +104,10 @@ class UnreachablePage {
 
   GtkStack* stack_;
   WebKitWebView* service_view_;
-  std::function<void(const std::string&)> retry_;
+  std::function<void()> retry_;
   WebKitWebView* view_ = nullptr;  // our reference while shown
-  std::string address_;
   std::string html_;
+  RetryPacer network_retries_{kNetworkRetryPause};
   unsigned attempt_ = 0;
   guint timer_ = 0;
   GNetworkMonitor* monitor_ = nullptr;

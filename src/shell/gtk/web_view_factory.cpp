@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/gtk/ipc_script.h"
+#include "shell/gtk/web_process_sandbox.h"
 
 namespace qelvo::shell::gtk {
 
@@ -34,6 +35,8 @@ WebKitWebContext* make_context(const WindowSpec& plan) {
     data_manager = webkit_website_data_manager_new(nullptr);
   }
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+  // Before the context starts any web process: the engine refuses it later.
+  sandbox_web_processes(context);
 
   if (plan.data_folder) {
     const std::string cookies = (*plan.data_folder / "cookies.sqlite").string();

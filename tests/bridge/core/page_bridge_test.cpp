@@ -129,5 +129,38 @@ TEST_F(PageBridgeTest, GrantedRemotePageIsHeldToItsGrant) {
   EXPECT_TRUE(modules_seen_.empty());
 }
 
+// A mail link followed in the window reaches the system only from a page that
+// could have asked Shell "open" for it itself.
+TEST_F(PageBridgeTest, AnAddressTheWindowCannotShowGoesOutOnlyFromAPageThatMayUseTheServices) {
+  RemoteAccessGrant grant;
+  grant.domain = "widgets.test";
+  grant.windows = {"main"};
+  grant.enable_platform_apis = false;
+  struct Case {
+    std::string document;
+    bool handed_over;
+  };
+  const Case cases[] = {
+      {"https://chat.qelvo.com/chat?id=3", true},
+      {"http://127.0.0.1:9999/page", false},  // another site the window was led to
+      {"https://widgets.test/", false},       // granted, but not the services
+      {"", false},                            // nothing shown: set aside, or not yet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    program_ = std::make_unique<testing::FakeProgram>(
+        build_app_settings("https://chat.qelvo.com/").value());
+    const auto window = program_->open("main", c.document);
+    std::vector<std::string> handed;
+    auto& routed = bridge({grant});
+    routed.set_external_opener([&](std::string address) { handed.push_back(address); });
+    routed.handle_external_navigation(window, "mailto:ab@qelvo.com");
+    EXPECT_EQ(handed, c.handed_over ? std::vector<std::string>{"mailto:ab@qelvo.com"}
+                                    : std::vector<std::string>{});
+    // Nobody asked, so nobody is answered.
+    EXPECT_TRUE(program_->page().scripts().empty());
+  }
+}
+
 }  // namespace
 }  // namespace qelvo::bridge

@@ -111,5 +111,34 @@ TEST(ProgramNames, LowerCaseFullyBeforeLookingUp) {
   EXPECT_EQ(program_for("firefox "), std::nullopt);
 }
 
+// A scheme the web view cannot show, followed in the window, meets the same
+// checks as the page's own Shell "open"; there is nobody to answer.
+TEST_F(ModulesTest, AnAddressTheWindowCannotShowOpensUnderShellOpensChecks) {
+  const struct {
+    const char* address;
+    bool opened;
+  } cases[] = {
+      {"mailto:ab@qelvo.com", true}, {"tel:12345", true},
+      {"sms:12345", false},           // outside the pattern
+      {"MAILTO:ab", false},           // letters match in case
+      {"mailto:?subject=hi", false},  // no address: \w needs a word character first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    host.opened.clear();
+    const auto scripts_before = main_page->scripts().size();
+    dispatcher.open_without_answer(c.address);
+    host.join_tasks();
+    if (c.opened) {
+      ASSERT_EQ(host.opened.size(), 1u);
+      EXPECT_EQ(host.opened[0].address, c.address);
+      EXPECT_EQ(host.opened[0].program, std::nullopt);
+    } else {
+      EXPECT_TRUE(host.opened.empty());
+    }
+    EXPECT_EQ(main_page->scripts().size(), scripts_before);
+  }
+}
+
 }  // namespace
 }  // namespace qelvo::bridge
