@@ -322,6 +322,16 @@ class RunningDownloadTest : public DownloadFixture {
   std::atomic<bool> released_{false};
 };
 
+TEST_F(RunningDownloadTest, CancelInTheNoticeLeavesNoFile) {
+  start(environment());
+  ASSERT_TRUE(running()) << program_->standard_error();
+  const auto window = main_window();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(display_.press_keys(window->id, {"Alt_L", "c"}));
+  EXPECT_EQ(wait_for_names(home_ / "Downloads", {}, 30s), std::set<std::string>{});
+  EXPECT_TRUE(program_->running());
+}
+
 TEST_F(RunningDownloadTest, ClosingTheWindowMidwayLeavesNoFile) {
   start(environment());
   ASSERT_TRUE(running()) << program_->standard_error();

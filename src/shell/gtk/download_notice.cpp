@@ -33,7 +33,9 @@ DownloadNotice::DownloadNotice() {
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
   gtk_label_set_max_width_chars(GTK_LABEL(label_), 60);
   show_folder_ = gtk_button_new_with_label("Show in Folder");
-  cancel_ = gtk_button_new_with_label("Cancel");
+  // Alt+C reaches it from the keyboard while the page keeps the focus; the
+  // mnemonic is live only while a download runs.
+  cancel_ = gtk_button_new_with_mnemonic("_Cancel");
   dismiss_ = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_button_set_relief(GTK_BUTTON(dismiss_), GTK_RELIEF_NONE);
   // The page keeps the keyboard: a notice must not take it away.
