@@ -1,11 +1,14 @@
 // Responses the web view cannot show are saved to the user's download folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <thread>
+
+#include <zlib.h>
 
 #include "support/program_fixture.h"
 
@@ -41,15 +44,23 @@ std::set<std::string> wait_for_names(const fs::path& folder, const std::set<std:
   return names;
 }
 
+// Starts a download of `first` on its own, and one of each of `then` at each
+// click: a page may start only one download without the user.
+std::string downloading_page(const std::string& first, const std::string& then = "") {
+  return R"(<body style="margin: 0; height: 100vh"><script>
+    const frame = (src) => document.body.appendChild(Object.assign(
+        document.createElement('iframe'), { src }));
+    const then = [)" +
+         then + R"(];
+    frame(')" +
+         first + R"(');
+    addEventListener('click', () => then.length && frame(then.shift()));
+  </script></body>)";
+}
+
 // Two responses that both suggest "report.bin": one of a type the engine
 // cannot show, one marked as an attachment.
-const std::string kTwoDownloadsPage = R"(<body><script>
-  for (const path of ['/one/report.bin', '/two/attachment']) {
-    const frame = document.createElement('iframe');
-    frame.src = path;
-    document.body.appendChild(frame);
-  }
-</script></body>)";
+const std::string kTwoDownloadsPage = downloading_page("/one/report.bin", "'/two/attachment'");
 
 HttpResponse download_response(const HttpRequest& request) {
   if (request.path() == "/one/report.bin") return {200, "application/octet-stream", "first"};
@@ -73,7 +84,17 @@ void PrintTo(const FolderCase& folder, std::ostream* out) {
   *out << folder.name;
 }
 
-class DownloadFolderTest : public ProgramFixture,
+// The user clicks the page.
+class DownloadFixture : public ProgramFixture {
+ protected:
+  void click_page() {
+    const auto window = main_window();
+    ASSERT_TRUE(window) << program_->standard_error();
+    EXPECT_TRUE(display_.click(window->id, window->width / 2, window->height / 2));
+  }
+};
+
+class DownloadFolderTest : public DownloadFixture,
                            public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(DownloadFolderTest, SameNameTwiceGivesTwoNewFilesAndKeepsTheOldOne) {
@@ -88,6 +109,8 @@ TEST_P(DownloadFolderTest, SameNameTwiceGivesTwoNewFilesAndKeepsTheOldOne) {
   server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, download_response);
   ASSERT_TRUE(server_->listening());
   start(environment());
+  ASSERT_TRUE(server_->wait_for("/one/report.bin", 30s)) << program_->standard_error();
+  click_page();
 
   const std::set<std::string> expected{"report.bin", "report (1).bin", "report (2).bin"};
   EXPECT_EQ(wait_for_names(folder, expected, 30s), expected) << program_->standard_error();
@@ -104,33 +127,218 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"HomeDownloadsWithoutXdgSetting", nullptr, "Downloads"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class DownloadTest : public ProgramFixture {};
+std::string gzip(const std::string& text) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
 
-TEST_F(DownloadTest, CutShortByTheServerLeavesNoFile) {
-  // The second download is asked for once the first one's connection has
-  // been cut (the server answers one connection at a time), so by the time
-  // it is saved the first one has failed.
-  server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [](const HttpRequest& request) {
+// Bytes that do not compress: gzip makes them larger.
+std::string noise(size_t size) {
+  std::string text(size, '\0');
+  uint32_t state = 2463534242u;
+  for (char& c : text) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    c = static_cast<char>(state);
+  }
+  return text;
+}
+
+struct BodyCase {
+  const char* name;
+  std::string content;   // what the file must hold, when it is kept
+  std::string sent;      // the body on the wire
+  const char* encoding;  // Content-Encoding, or none
+  bool cut_short;        // the connection closes short of Content-Length
+};
+
+void PrintTo(const BodyCase& body, std::ostream* out) {
+  *out << body.name;
+}
+
+class DownloadBodyTest : public DownloadFixture, public ::testing::WithParamInterface<BodyCase> {};
+
+// The second download is asked for once the first one's connection has been
+// closed (the server answers one connection at a time), so by the time it is
+// saved the first one has been decided.
+TEST_P(DownloadBodyTest, AWholeBodyIsKeptAndAShortOneLeavesNoFile) {
+  const BodyCase body = GetParam();
+  server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [&body](const HttpRequest& request) {
     if (request.path() == "/") {
-      return HttpResponse{200, "text/html; charset=utf-8", R"(<body><script>
-          const frame = (src) => document.body.appendChild(Object.assign(
-              document.createElement('iframe'), { src }));
-          frame('/broken.bin');
-          setTimeout(() => frame('/after.bin'), 1000);
-        </script></body>)"};
+      return HttpResponse{200, "text/html; charset=utf-8",
+                          downloading_page("/body.bin", "'/after.bin'")};
     }
     if (request.path() == "/after.bin") return HttpResponse{200, "application/octet-stream", "ok"};
-    if (request.path() != "/broken.bin") return HttpResponse{404, "text/plain", ""};
-    HttpResponse response{200, "application/octet-stream", std::string(256 * 1024, 'x')};
-    response.cut_short = [] {};
+    if (request.path() != "/body.bin") return HttpResponse{404, "text/plain", ""};
+    HttpResponse response{200, "application/octet-stream", body.sent};
+    if (body.encoding) response.headers.emplace_back("Content-Encoding", body.encoding);
+    if (body.cut_short) response.cut_short = [] {};
     return response;
   });
   ASSERT_TRUE(server_->listening());
   start(environment());
-  EXPECT_EQ(wait_for_names(home_ / "Downloads", {"after.bin"}, 30s),
-            std::set<std::string>{"after.bin"})
+  ASSERT_TRUE(server_->wait_for("/body.bin", 30s)) << program_->standard_error();
+  click_page();
+  const auto folder = home_ / "Downloads";
+  const std::set<std::string> expected = body.cut_short
+                                             ? std::set<std::string>{"after.bin"}
+                                             : std::set<std::string>{"after.bin", "body.bin"};
+  EXPECT_EQ(wait_for_names(folder, expected, 30s), expected) << program_->standard_error();
+  if (!body.cut_short) {
+    EXPECT_EQ(read_file(folder / "body.bin"), body.content);
+  }
+}
+
+const std::string kText(200 * 1024, 'q');
+const std::string kNoise = noise(200 * 1024);
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, DownloadBodyTest,
+    ::testing::Values(BodyCase{"Plain", kText, kText, nullptr, false},
+                      BodyCase{"PlainCutShort", "", kText, nullptr, true},
+                      BodyCase{"GzipSmallerThanItsContent", kText, gzip(kText), "gzip", false},
+                      BodyCase{"GzipLargerThanItsContent", kNoise, gzip(kNoise), "gzip", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Downloads that no user action started, then one after a click: only what
+// `saved` names, and the clicked one, are saved.
+struct AutomaticCase {
+  const char* name;
+  const char* frames;  // script that adds the frames
+  int requests;        // /auto/ requests the page makes without a click
+  std::set<std::string> saved;
+};
+
+void PrintTo(const AutomaticCase& automatic, std::ostream* out) {
+  *out << automatic.name;
+}
+
+class AutomaticDownloadTest : public DownloadFixture,
+                              public ::testing::WithParamInterface<AutomaticCase> {};
+
+TEST_P(AutomaticDownloadTest, SaveOnlyWhatTheUserCouldHaveWanted) {
+  const std::string page = std::string(R"(<body style="margin: 0; height: 100vh"><script>
+      const frame = (src, sandbox) => {
+        const element = Object.assign(document.createElement('iframe'), { src });
+        if (sandbox) element.setAttribute('sandbox', sandbox);
+        element.style.display = 'none';
+        document.body.appendChild(element);
+      };
+      addEventListener('click', () => frame('/clicked.bin'));
+    )") + GetParam().frames +
+                           "</script></body>";
+  server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [page](const HttpRequest& request) {
+    if (request.path() == "/") return HttpResponse{200, "text/html; charset=utf-8", page};
+    const auto slash = request.path().rfind('/');
+    return HttpResponse{200,
+                        "text/plain",
+                        "x",
+                        {{"Content-Disposition",
+                          "attachment; filename=\"" + request.path().substr(slash + 1) + "\""}}};
+  });
+  ASSERT_TRUE(server_->listening());
+  start(environment());
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  const auto automatic_requests = [this] {
+    int count = 0;
+    for (const auto& request : server_->requests()) count += request.path().starts_with("/auto/");
+    return count;
+  };
+  while (automatic_requests() < GetParam().requests &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(automatic_requests(), GetParam().requests) << program_->standard_error();
+  click_page();
+  // Each download is decided in the order it came, so once the clicked one
+  // is there, the others have been decided.
+  auto expected = GetParam().saved;
+  expected.insert("clicked.bin");
+  EXPECT_EQ(wait_for_names(home_ / "Downloads", expected, 30s), expected)
       << program_->standard_error();
-  EXPECT_TRUE(server_->wait_for("/broken.bin", 1s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, AutomaticDownloadTest,
+    ::testing::Values(AutomaticCase{"TwentyHiddenFramesWithoutAClick",
+                                    "for (let i = 0; i < 20; i++) frame(`/auto/${i}.bin`);",
+                                    20,
+                                    {"0.bin"}},
+                      AutomaticCase{"SandboxedFrameWithoutAllowDownloads",
+                                    "frame('/auto/sandboxed.bin', 'allow-scripts');",
+                                    1,
+                                    {}},
+                      AutomaticCase{"SandboxedFrameThatAllowsDownloads",
+                                    "frame('/auto/allowed.bin', 'allow-scripts allow-downloads');",
+                                    1,
+                                    {"allowed.bin"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A download still running when the window closes: the engine writes it
+// beside an empty file under the final name, and neither stays.
+class RunningDownloadTest : public DownloadFixture {
+ protected:
+  void SetUp() override {
+    DownloadFixture::SetUp();
+    // Half the promised body, then the connection stays open until the test
+    // lets it go.
+    server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [this](const HttpRequest& request) {
+      if (request.path() == "/") {
+        return HttpResponse{200, "text/html; charset=utf-8", downloading_page("/slow.bin")};
+      }
+      HttpResponse response{200, "application/octet-stream", std::string(64 * 1024, 's')};
+      response.cut_short = [this] {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!released_ && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(20ms);
+        }
+      };
+      return response;
+    });
+    ASSERT_TRUE(server_->listening());
+  }
+
+  void TearDown() override {
+    released_ = true;
+    DownloadFixture::TearDown();
+  }
+
+  // Waits for the engine's file of the running download.
+  bool running() {
+    const std::set<std::string> expected{"slow.bin", "slow.bin.wkdownload"};
+    return wait_for_names(home_ / "Downloads", expected, 30s) == expected;
+  }
+
+  std::atomic<bool> released_{false};
+};
+
+TEST_F(RunningDownloadTest, CancelInTheNoticeLeavesNoFile) {
+  start(environment());
+  ASSERT_TRUE(running()) << program_->standard_error();
+  const auto window = main_window();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(display_.press_keys(window->id, {"Alt_L", "c"}));
+  EXPECT_EQ(wait_for_names(home_ / "Downloads", {}, 30s), std::set<std::string>{});
+  EXPECT_TRUE(program_->running());
+}
+
+TEST_F(RunningDownloadTest, ClosingTheWindowMidwayLeavesNoFile) {
+  start(environment());
+  ASSERT_TRUE(running()) << program_->standard_error();
+  const auto window = main_window();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(close_window(*window), 0) << program_->standard_error();
+  EXPECT_EQ(names_in(home_ / "Downloads"), std::set<std::string>{});
 }
 
 }  // namespace

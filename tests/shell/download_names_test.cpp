@@ -23,6 +23,19 @@ TEST(DownloadNamesTest, SuggestedNamesBecomePlainFileNames) {
       {"  notes.txt  ", "notes.txt"},
       {"line\nbreak\x7F.txt", "line_break_.txt"},
       {"\xE6\x8A\xA5\xE5\x91\x8A.pdf", "\xE6\x8A\xA5\xE5\x91\x8A.pdf"},
+      // Shown as "reportsh.pdf" if the override stayed.
+      {"report\xE2\x80\xAE"
+       "fdp.sh",
+       "reportfdp.sh"},
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD"
+       "a\xE2\x81\xA6\xE2\x81\xA7"
+       "\xE2\x81\xA8\xE2\x81\xA9\xE2\x80\x8E\xE2\x80\x8F.txt",
+       "a.txt"},
+      {"\xEF\xBB\xBFnotes\xC2\x80\xC2\x9F.txt", "notes.txt"},
+      // Neighbours of the removed ranges stay.
+      {"\xC2\xA0x\xE2\x80\x8D\xE2\x81\xA0.txt", "\xC2\xA0x\xE2\x80\x8D\xE2\x81\xA0.txt"},
+      // A byte that starts no character is left to the file system.
+      {"bad\x85\xE2\x80.txt", "bad\x85\xE2\x80.txt"},
   };
   for (const auto& [suggested, saved] : cases) {
     EXPECT_EQ(safe_download_name(suggested), saved) << suggested;
@@ -30,12 +43,30 @@ TEST(DownloadNamesTest, SuggestedNamesBecomePlainFileNames) {
 }
 
 TEST(DownloadNamesTest, LongNamesAreCutWithinTheStemOnACharacterBoundary) {
-  std::string stem;
-  for (int i = 0; i < 100; ++i) stem += "\xE6\x8A\xA5";  // 300 bytes
-  const std::string name = safe_download_name(stem + ".tar");
-  EXPECT_LE(name.size(), 240u);
-  EXPECT_TRUE(name.ends_with(".tar"));
-  EXPECT_EQ((name.size() - 4) % 3, 0u) << "a character was split";
+  const auto repeat = [](const char* character, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += character;
+    return text;
+  };
+  struct LongCase {
+    std::string suggested;
+    const char* extension;
+    size_t character_bytes;
+  };
+  const LongCase cases[] = {
+      {repeat("\xE6\x8A\xA5", 100) + ".tar", ".tar", 3},
+      {repeat("\xC3\xA9", 300) + ".pdf", ".pdf", 2},
+      {repeat("a", 300) + ".pdf", ".pdf", 1},
+  };
+  for (const auto& [suggested, extension, character_bytes] : cases) {
+    const std::string name = safe_download_name(suggested);
+    // The engine's ".wkdownload" beside a free name " (9999)" stays within
+    // NAME_MAX.
+    EXPECT_LE(name.size() + std::string(" (9999).wkdownload").size(), 255u) << name;
+    EXPECT_GT(name.size(), 200u);
+    EXPECT_TRUE(name.ends_with(extension)) << name;
+    EXPECT_EQ((name.size() - 4) % character_bytes, 0u) << "a character was split: " << name;
+  }
 }
 
 TEST(DownloadNamesTest, ATakenNameGetsTheFirstFreeNumber) {

@@ -9,7 +9,7 @@ BrowsingDefaults::BrowsingDefaults(GtkWindow* window, WebKitWebView* web_view, G
       popups_(web_view) {
   gtk_container_add(GTK_CONTAINER(overlay_), view_area);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), notice_.widget());
-  Downloads::save_unshowable_responses(web_view);
+  Downloads::attach(web_view);
   WebKitSettings* settings = webkit_web_view_get_settings(web_view);
   // Without it getUserMedia does not exist, and voice input could not ask
   // for the microphone at all.

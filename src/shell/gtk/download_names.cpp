@@ -1,16 +1,51 @@
 #include "shell/gtk/download_names.h"
 
+#include <utility>
+
 namespace qelvo::shell::gtk {
 
 namespace {
 
 constexpr const char* kFallbackName = "download";
-// NAME_MAX is 255 bytes; keep room for " (9999)".
-constexpr size_t kLongestName = 240;
 constexpr int kMostCopies = 9999;
+// NAME_MAX is 255 bytes, and the engine writes a running download beside the
+// final file under the same name with ".wkdownload" added; a free name may
+// also get " (9999)".
+constexpr size_t kNameMax = 255;
+constexpr size_t kLongestName =
+    kNameMax - std::string_view(" (9999)").size() - std::string_view(".wkdownload").size();
 
 bool is_continuation_byte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Characters that change how the rest of a name is shown (U+202E turns
+// "report\u202Efdp.sh" into what looks like "reportsh.pdf"), or that show as
+// nothing at all: the user must see the name the file really has.
+bool is_hidden_or_reordering(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+constexpr char32_t kNotASequence = 0xFFFD;
+
+// The code point that starts at `text[at]` and its length in bytes; a byte
+// that does not start a well-formed sequence is kept as it is.
+std::pair<char32_t, size_t> code_point_at(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 0;
+  if (length == 1) return {lead, 1};
+  if (length == 0 || at + length > text.size()) return {kNotASequence, 1};
+  char32_t c = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (!is_continuation_byte(text[at + i])) return {kNotASequence, 1};
+    c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  }
+  return {c, length};
 }
 
 // Cuts `text` to at most `bytes` bytes without splitting a UTF-8 sequence.
@@ -36,9 +71,14 @@ std::string safe_download_name(std::string_view suggested) {
   const auto slash = suggested.find_last_of("/\\");
   if (slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
   std::string name;
-  for (char c : suggested) {
-    const auto byte = static_cast<unsigned char>(c);
-    name += byte < 0x20 || byte == 0x7F ? '_' : c;
+  for (size_t at = 0; at < suggested.size();) {
+    const auto [c, length] = code_point_at(suggested, at);
+    if (c < 0x20 || c == 0x7F) {
+      name += '_';
+    } else if (!is_hidden_or_reordering(c)) {
+      name.append(suggested.substr(at, length));
+    }
+    at += length;
   }
   // Leading dots would hide the file, or make ".." of it; outer spaces are
   // easy to miss in a file manager.

@@ -9,8 +9,9 @@
 
 namespace qelvo::shell::gtk {
 
-// A single file name: no folders, no control characters, no leading dots,
-// not empty, and short enough for a " (NNNN)" to fit within NAME_MAX.
+// A single file name: no folders, no control characters, no characters that
+// reorder or hide text, no leading dots, not empty, and short enough for a
+// " (NNNN)" and the engine's ".wkdownload" to fit within NAME_MAX.
 std::string safe_download_name(std::string_view suggested);
 
 // `folder`/`name`, or the first "stem (n).ext" there that `taken` refuses;

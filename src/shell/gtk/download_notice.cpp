@@ -1,5 +1,7 @@
 #include "shell/gtk/download_notice.h"
 
+#include <algorithm>
+
 namespace qelvo::shell::gtk {
 
 namespace {
@@ -31,27 +33,50 @@ DownloadNotice::DownloadNotice() {
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
   gtk_label_set_max_width_chars(GTK_LABEL(label_), 60);
   show_folder_ = gtk_button_new_with_label("Show in Folder");
+  // Alt+C reaches it from the keyboard while the page keeps the focus; the
+  // mnemonic is live only while a download runs.
+  cancel_ = gtk_button_new_with_mnemonic("_Cancel");
   dismiss_ = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_button_set_relief(GTK_BUTTON(dismiss_), GTK_RELIEF_NONE);
   // The page keeps the keyboard: a notice must not take it away.
   gtk_widget_set_can_focus(show_folder_, FALSE);
+  gtk_widget_set_can_focus(cancel_, FALSE);
   gtk_widget_set_can_focus(dismiss_, FALSE);
   gtk_box_pack_start(GTK_BOX(box), label_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(box), show_folder_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), cancel_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), dismiss_, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(revealer_), box);
   gtk_widget_show_all(revealer_);
   gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), FALSE);
 
   g_signal_connect(show_folder_, "clicked", G_CALLBACK(on_show_folder), this);
+  g_signal_connect(cancel_, "clicked", G_CALLBACK(on_cancel), this);
   g_signal_connect(dismiss_, "clicked", G_CALLBACK(on_dismiss), this);
 }
 
 DownloadNotice::~DownloadNotice() {
   if (timeout_) g_source_remove(timeout_);
   g_signal_handlers_disconnect_by_data(show_folder_, this);
+  g_signal_handlers_disconnect_by_data(cancel_, this);
   g_signal_handlers_disconnect_by_data(dismiss_, this);
   g_object_unref(revealer_);
+}
+
+void DownloadNotice::progress(const std::string& name, double fraction,
+                              std::function<void()> cancel) {
+  const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
+  gtk_label_set_text(GTK_LABEL(label_), ("Downloading \xE2\x80\x9C" + name + "\xE2\x80\x9D, " +
+                                         std::to_string(percent) + "%")
+                                            .c_str());
+  folder_.reset();
+  cancel_download_ = std::move(cancel);
+  gtk_widget_set_visible(show_folder_, FALSE);
+  gtk_widget_set_visible(cancel_, TRUE);
+  gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
+  // Up while the download runs: its end replaces it.
+  if (timeout_) g_source_remove(timeout_);
+  timeout_ = 0;
 }
 
 void DownloadNotice::saved(const std::filesystem::path& file) {
@@ -67,7 +92,9 @@ void DownloadNotice::failed(const std::string& name, const std::string& cause) {
 void DownloadNotice::show(const std::string& text, std::optional<std::filesystem::path> folder) {
   gtk_label_set_text(GTK_LABEL(label_), text.c_str());
   folder_ = std::move(folder);
+  cancel_download_ = nullptr;
   gtk_widget_set_visible(show_folder_, folder_.has_value());
+  gtk_widget_set_visible(cancel_, FALSE);
   gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
   // A newer notice gets its own full time.
   if (timeout_) g_source_remove(timeout_);
@@ -95,6 +122,12 @@ void DownloadNotice::on_show_folder(GtkButton*, gpointer data) {
     g_free(uri);
   }
   self->hide();
+}
+
+void DownloadNotice::on_cancel(GtkButton*, gpointer data) {
+  auto* self = static_cast<DownloadNotice*>(data);
+  // The download's end shows next, and replaces this.
+  if (auto cancel = std::move(self->cancel_download_)) cancel();
 }
 
 void DownloadNotice::on_dismiss(GtkButton*, gpointer data) {

@@ -1,6 +1,8 @@
 // Downloads of one window's web views: saved to the user's download folder
 // under the name the server suggested, never over an existing file, and
-// never left half-written under that name.
+// never left half-written under that name. A running download shows its
+// progress in the notice, with Cancel; one that the page started on its own
+// right after another is refused (download_gate.h).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -21,8 +23,9 @@ class Downloads {
   Downloads& operator=(const Downloads&) = delete;
 
   // A response `web_view` cannot show, or one marked as an attachment, is
-  // downloaded instead of being dropped without a word.
-  static void save_unshowable_responses(WebKitWebView* web_view);
+  // downloaded instead of being dropped without a word; the user's input on
+  // it counts for the downloads it starts.
+  static void attach(WebKitWebView* web_view);
 
  private:
   static void on_started(WebKitWebContext*, WebKitDownload*, gpointer self);
@@ -30,6 +33,8 @@ class Downloads {
   static void on_created_destination(WebKitDownload*, gchar* destination, gpointer self);
   static void on_failed(WebKitDownload*, GError*, gpointer self);
   static void on_finished(WebKitDownload*, gpointer self);
+  static void on_progress(WebKitDownload*, GParamSpec*, gpointer self);
+  void show_progress(WebKitDownload* download);
   void forget(WebKitDownload* download);
 
   WebKitWebContext* context_;
@@ -38,6 +43,7 @@ class Downloads {
     // The name given to it: two downloads at once must not get the same free
     // name before either file exists. Empty until the engine asks.
     std::filesystem::path path;
+    bool refused = false;  // started by the page alone, too soon after another
     bool created = false;  // the file exists: the engine made it
     bool failed = false;
   };

@@ -9,32 +9,31 @@ namespace qelvo::shell::gtk {
 namespace {
 
 constexpr const char* kPromptTitle = "Permission request";
-constexpr const char* kCamera = "use your camera";
-constexpr const char* kMicrophone = "use your microphone";
 
-// What a request asks for, in words for the prompt; none for requests that
-// are answered without asking.
-std::optional<std::string> purpose_of(WebKitPermissionRequest* request) {
-  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return "know your location";
-  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
-    return "see text and images that you copied";
-  }
+// What a request asks for; none for requests that are answered without
+// asking.
+std::optional<Purpose> purpose_of(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return Purpose::kLocation;
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return Purpose::kClipboard;
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-    if (webkit_user_media_permission_is_for_display_device(media)) return "see your screen";
+    if (webkit_user_media_permission_is_for_display_device(media)) return Purpose::kScreen;
     const bool audio = webkit_user_media_permission_is_for_audio_device(media);
     const bool video = webkit_user_media_permission_is_for_video_device(media);
-    if (audio && video) return "use your camera and microphone";
-    if (video) return kCamera;
-    return kMicrophone;
+    if (audio && video) return Purpose::kCameraAndMicrophone;
+    if (video) return Purpose::kCamera;
+    return Purpose::kMicrophone;
   }
   return std::nullopt;
 }
 
+// Only http(s) documents have an origin the user can judge; "null" stands
+// for an opaque one.
 std::string origin_of(const gchar* uri) {
   if (!uri) return {};
   const auto parsed = url::parse(uri);
   if (!parsed) return {};
+  if (parsed->scheme() != "http" && parsed->scheme() != "https") return {};
   const std::string origin = parsed->origin();
   return origin == "null" ? std::string() : origin;
 }
@@ -52,6 +51,14 @@ void respond(WebKitPermissionRequest* request, bool allow) {
 PermissionPrompts::PermissionPrompts(WebKitWebView* web_view, GtkWindow* parent)
     : web_view_(web_view), parent_(parent) {
   g_object_ref(web_view_);
+  // A modal prompt blocks the windows of its group; in the default group that
+  // is every window of the program, and a popup's prompt would keep the main
+  // window from closing.
+  if (!gtk_window_has_group(parent_)) {
+    GtkWindowGroup* group = gtk_window_group_new();
+    gtk_window_group_add_window(group, parent_);
+    g_object_unref(group);
+  }
   g_signal_connect(web_view_, "permission-request", G_CALLBACK(on_request), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
@@ -76,49 +83,50 @@ gboolean PermissionPrompts::on_request(WebKitWebView*, WebKitPermissionRequest* 
     webkit_permission_request_allow(request);
     return TRUE;
   }
-  // Device names: for a document that may use a camera or microphone.
-  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
-    const auto allowed = [self](const char* purpose) {
-      const auto found = self->answers_.find(purpose);
-      return found != self->answers_.end() && found->second;
-    };
-    respond(request, allowed(kCamera) || allowed(kMicrophone));
+  // Nobody the user could judge asks: no prompt.
+  if (self->origin_.empty()) {
+    webkit_permission_request_deny(request);
     return TRUE;
   }
-  auto purpose = purpose_of(request);
+  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+    respond(request, self->answers_.may_name_devices(self->origin_));
+    return TRUE;
+  }
+  const auto purpose = purpose_of(request);
   if (!purpose) {
     webkit_permission_request_deny(request);
     return TRUE;
   }
-  const auto answered = self->answers_.find(*purpose);
-  if (answered != self->answers_.end()) {
-    respond(request, answered->second);
+  if (const auto known = self->answers_.known(self->origin_, *purpose)) {
+    respond(request, *known);
     return TRUE;
   }
-  self->ask(request, std::move(*purpose));
+  self->ask(request, *purpose);
   return TRUE;
 }
 
-void PermissionPrompts::ask(WebKitPermissionRequest* request, std::string purpose) {
+void PermissionPrompts::ask(WebKitPermissionRequest* request, Purpose purpose) {
   g_object_ref(request);
-  waiting_.push_back(Pending{request, std::move(purpose)});
+  waiting_.push_back(Pending{request, origin_, purpose});
   if (!dialog_) show_next();
 }
 
 void PermissionPrompts::show_next() {
   while (!waiting_.empty()) {
     // A request queued behind one with the same purpose has its answer now.
-    const auto answered = answers_.find(waiting_.front().purpose);
-    if (answered == answers_.end()) break;
-    Pending done = waiting_.front();
+    const Pending& front = waiting_.front();
+    const auto known = answers_.known(front.origin, front.purpose);
+    if (!known) break;
+    Pending done = front;
     waiting_.pop_front();
-    answer(done.request, done.purpose, answered->second);
+    answer(done, *known);
   }
   if (waiting_.empty()) return;
-  const std::string who = origin_.empty() ? std::string("This page") : origin_;
+  const Pending& asked = waiting_.front();
   dialog_ =
       gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                             "%s wants to %s.", who.c_str(), waiting_.front().purpose.c_str());
+                             "%s wants to %s.", asked.origin.c_str(), purpose_words(asked.purpose));
+  gtk_window_group_add_window(gtk_window_get_group(parent_), GTK_WINDOW(dialog_));
   gtk_window_set_title(GTK_WINDOW(dialog_), kPromptTitle);
   gtk_dialog_add_buttons(GTK_DIALOG(dialog_), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
                          GTK_RESPONSE_ACCEPT, nullptr);
@@ -134,15 +142,14 @@ void PermissionPrompts::on_response(GtkDialog*, gint response, gpointer data) {
   if (self->waiting_.empty()) return;
   Pending asked = self->waiting_.front();
   self->waiting_.pop_front();
-  self->answer(asked.request, asked.purpose, response == GTK_RESPONSE_ACCEPT);
+  self->answer(asked, response == GTK_RESPONSE_ACCEPT);
   self->show_next();
 }
 
-void PermissionPrompts::answer(WebKitPermissionRequest* request, const std::string& purpose,
-                               bool allow) {
-  answers_[purpose] = allow;
-  respond(request, allow);
-  g_object_unref(request);
+void PermissionPrompts::answer(const Pending& asked, bool allow) {
+  answers_.record(asked.origin, asked.purpose, allow);
+  respond(asked.request, allow);
+  g_object_unref(asked.request);
 }
 
 void PermissionPrompts::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event,
@@ -150,7 +157,7 @@ void PermissionPrompts::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* self = static_cast<PermissionPrompts*>(data);
   self->drop_all();
-  self->answers_.clear();
+  self->answers_.new_document();
   self->origin_ = origin_of(webkit_web_view_get_uri(web_view));
 }
 

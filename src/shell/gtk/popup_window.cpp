@@ -90,7 +90,7 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener) : owner_(owner) {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 
   prompts_ = std::make_unique<PermissionPrompts>(web_view_, GTK_WINDOW(window_));
-  Downloads::save_unshowable_responses(web_view_);
+  Downloads::attach(web_view_);
   g_signal_connect(web_view_, "create", G_CALLBACK(Popups::on_create), &owner_);
   g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
