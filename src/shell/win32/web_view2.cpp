@@ -363,7 +363,7 @@ HRESULT WebView2::on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* 
 
 void WebView2::on_content_loading() {
   // The runtime moves Source to the new document's address before this
-  // event (redirects resolved), which is what a commit names.
+  // event (SourceChanged comes first), which is what a commit names.
   LPWSTR source = nullptr;
   std::string address;
   if (SUCCEEDED(web_view_->get_Source(&source))) address = take_text(source);

@@ -391,8 +391,8 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;  // 8
 };
 
-// Raised once a new top-level document starts to load, before any of its
-// content or scripts; never for a navigation inside the same document.
+// ContentLoading: a new document starts to load, before any of its content
+// or scripts; never for a navigation inside the same document.
 struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
   static constexpr GUID kIid{
       0x0c8a1275, 0x9b6b, 0x4901, {0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e}};
