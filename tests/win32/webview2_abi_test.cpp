@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "shell/win32/webview2_abi.h"
@@ -84,6 +86,8 @@ TEST(WebView2Declarations, EveryMethodWeCallSitsInItsSlot) {
       on<ICoreWebView2_13>("Navigate", 5, [](auto* i) { i->Navigate(nullptr); }),
       on<ICoreWebView2_13>("add_NavigationStarting", 7,
                            [&](auto* i) { i->add_NavigationStarting(nullptr, &token); }),
+      on<ICoreWebView2_13>("add_ContentLoading", 9,
+                           [&](auto* i) { i->add_ContentLoading(nullptr, &token); }),
       on<ICoreWebView2_13>(
           "AddScriptToExecuteOnDocumentCreated", 27,
           [](auto* i) { i->AddScriptToExecuteOnDocumentCreated(nullptr, nullptr); }),
@@ -136,9 +140,59 @@ TEST(WebView2Declarations, EveryMethodWeCallSitsInItsSlot) {
           [](auto* i) { i->put_AllowSingleSignOnUsingOSPrimaryAccount(FALSE); }),
       on<ICoreWebView2WebMessageReceivedEventHandler>("Invoke", 3,
                                                       [](auto* i) { i->Invoke(nullptr, nullptr); }),
+      on<ICoreWebView2ContentLoadingEventHandler>("Invoke", 3,
+                                                  [](auto* i) { i->Invoke(nullptr, nullptr); }),
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.slot_called(), c.slot) << c.method;
+  }
+}
+
+// The usual lower-case text of an IID.
+std::string text_of(const GUID& id) {
+  char text[37];
+  std::snprintf(text, sizeof(text), "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                static_cast<unsigned long>(id.Data1), id.Data2, id.Data3, id.Data4[0], id.Data4[1],
+                id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+  return text;
+}
+
+// The numeric IIDs in the header against the interfaces' IIDs as the
+// published tables write them: a mistyped byte makes the runtime answer
+// E_NOINTERFACE, or hand us another interface laid out otherwise.
+TEST(WebView2Declarations, EveryInterfaceHasItsOwnIid) {
+  const std::pair<GUID, const char*> cases[] = {
+      {ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::kIid,
+       "4e8a3389-c9d8-4bd2-b6b5-124fee6cc14d"},
+      {ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::kIid,
+       "6c4819f3-c9b7-4260-8127-c9f5bde7f68c"},
+      {ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::kIid,
+       "b99369f3-9b11-47b5-bc6f-8e7895fcea17"},
+      {ICoreWebView2ExecuteScriptCompletedHandler::kIid, "49511172-cc67-4bca-9923-137112f4c4cc"},
+      {ICoreWebView2WebMessageReceivedEventHandler::kIid, "57213f19-00e6-49fa-8e07-898ea01ecbd2"},
+      {ICoreWebView2NavigationStartingEventHandler::kIid, "9adbe429-f36d-432b-9ddc-f8881fbd76e3"},
+      {ICoreWebView2ContentLoadingEventHandler::kIid, "364471e7-f2be-4910-bdba-d72077d51c4b"},
+      {ICoreWebView2WindowCloseRequestedEventHandler::kIid, "5c19e9e0-092f-486b-affa-ca8231913039"},
+      {ICoreWebView2FocusChangedEventHandler::kIid, "05ea24bd-6452-4926-9014-4b82b498135d"},
+      {ICoreWebView2WebResourceRequestedEventHandler::kIid, "ab00b74c-15f1-4646-80e8-e76341d25d71"},
+      {ICoreWebView2EnvironmentOptions::kIid, "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
+      {ICoreWebView2Environment::kIid, "b96d755e-0319-4e92-a296-23436f46a1fc"},
+      {ICoreWebView2Controller::kIid, "4d00c0d1-9434-4eb6-8078-8697a560334f"},
+      {ICoreWebView2::kIid, "76eceacb-0462-4d94-ac83-423a6793775e"},
+      {ICoreWebView2_13::kIid, "f75f09a8-667e-4983-88d6-c8773f315e84"},
+      {ICoreWebView2Profile::kIid, "79110ad3-cd5d-4373-8bc3-c60658f17a5f"},
+      {ICoreWebView2Settings::kIid, "e562e4f0-d7fa-43ac-8d71-c05150499f00"},
+      {ICoreWebView2Settings2::kIid, "ee9a0f68-f46c-4e32-ac23-ef8cac224d2a"},
+      {ICoreWebView2Settings3::kIid, "fdb5ab74-af33-4854-84f0-0a631deb5eba"},
+      {ICoreWebView2Settings5::kIid, "183e7052-1d03-43a0-ab99-98e043b66b39"},
+      {ICoreWebView2WebMessageReceivedEventArgs::kIid, "0f99a40c-e962-4207-9e92-e3d542eff849"},
+      {ICoreWebView2NavigationStartingEventArgs::kIid, "5b495469-e119-438a-9b18-7604f25f2e49"},
+      {ICoreWebView2ContentLoadingEventArgs::kIid, "0c8a1275-9b6b-4901-87ad-70df25bafa6e"},
+      {ICoreWebView2WebResourceRequestedEventArgs::kIid, "453e667f-12c7-49d4-be6d-ddbe7956f57a"},
+      {ICoreWebView2WebResourceResponse::kIid, "aafcc94f-fa27-48fd-97df-830ef75aaec9"},
+  };
+  for (const auto& [id, text] : cases) {
+    EXPECT_EQ(text_of(id), text);
   }
 }
 

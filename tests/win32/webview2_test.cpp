@@ -58,6 +58,7 @@ TEST_F(WebView2Run, CreatesTheWebViewStepByStepAndEndsWithZeroWhenTheWindowClose
                                 "put_Bounds 0 0 ",
                                 "AddScriptToExecuteOnDocumentCreated ",
                                 "add_WebMessageReceived",
+                                "add_ContentLoading",
                                 "add_NavigationStarting",
                                 "AddWebResourceRequestedFilter https://qelvo.* 0",
                                 "add_WebResourceRequested",
@@ -244,6 +245,50 @@ TEST_F(WebView2Run, CloseRequestsAndFocusReachListeningPagesAndAListenerKeepsThe
   EXPECT_EQ(scripts_with("event: \"qelvo://focus\""), 1u);
 }
 
+// Only the document the window shows has a say: one the window never loaded
+// cannot take it over, and the one it showed loses it as soon as the next
+// document starts to load, long before that one has run a line.
+TEST_F(WebView2Run, TheShownDocumentKeepsTheWindowUntilTheNextOneStartsLoading) {
+  const auto greet = [](int id, const std::string& step = "post") {
+    return step + " {\"cmd\":\"greet\",\"callback\":" + std::to_string(id) +
+           ",\"error\":" + std::to_string(id + 1) + ",\"name\":\"page\"}";
+  };
+  const long status = run({
+      R"(post {"cmd":"qelvo","callback":11,"error":12,"__qelvoModule":"Event","message":)"
+      R"({"cmd":"listen","event":"qelvo://close-requested","windowLabel":"main","handler":99}})",
+      "wait window[\"_11\"]",
+      "claim https://chat.qelvo.test/popup",
+      greet(21, "post-claimer"),
+      greet(31),
+      "wait window[\"_31\"]",
+      // The service's listener still holds the window open.
+      "close-window",
+      "wait event: \"qelvo://close-requested\"",
+      std::string("load ") + kServiceUrl + "next",
+      greet(41, "post-previous"),
+      // No document's listener is in force: the window closes at once.
+      "close-window",
+      // Back to the message loop, which handles the request before the
+      // next step: the page closes the window only if it is still open.
+      "sleep 100",
+      "page-close",
+  });
+  ASSERT_EQ(status, 0) << error_output_;
+  EXPECT_EQ(scripts_with("window[\"_31\"](\"Hello, page! "), 1u);
+  for (const char* unheard : {"_21", "_22", "_41", "_42"}) {
+    EXPECT_EQ(scripts_with(unheard), 0u) << unheard;
+  }
+  EXPECT_EQ(scripts_with("event: \"qelvo://close-requested\""), 1u);
+
+  // Closed on the request itself, not by the page afterwards.
+  const auto log = calls();
+  const auto last_request = std::find(log.rbegin(), log.rend(), "step close-window").base();
+  const auto closed = std::find(last_request, log.end(), "Close");
+  ASSERT_NE(closed, log.end());
+  EXPECT_TRUE(std::find(last_request, closed, "step page-close") == closed)
+      << "the window stayed open after the close request";
+}
+
 TEST_F(WebView2Run, TheCloseBoxClosesTheWindowUnlessThePageListensForItsCloseRequests) {
   const std::string listen =
       R"(post {"cmd":"qelvo","callback":11,"error":12,"__qelvoModule":"Event","message":)"
@@ -310,6 +355,7 @@ TEST_F(WebView2Run, EveryCreationStepThatFailsEndsTheStartWithItsCause) {
       {"fail settings5", "pinch zoom could not be turned off"},
       {"fail-call put_Bounds", "the web view's bounds could not be set"},
       {"fail-call add_WebMessageReceived", "the message handler could not be registered"},
+      {"fail-call add_ContentLoading", "the content-loading handler could not be registered"},
       {"fail-call add_NavigationStarting", "the navigation handler could not be registered"},
       {"fail-call AddWebResourceRequestedFilter", "the local-content filter could not be added"},
       {"fail-call add_WebResourceRequested", "the local-content handler could not be registered"},

@@ -288,6 +288,20 @@ Result<void, std::string> WebView2::add_handlers(const WindowSpec& plan) {
            "the message handler could not be registered");
   if (!done) return done;
 
+  // The runtime's commit: from here on the old document is gone from sight,
+  // though it may go on posting until the new one replaces it.
+  done = step(web_view_->add_ContentLoading(
+                  make_callback<wv2::ICoreWebView2ContentLoadingEventHandler>(
+                      [this, alive = alive_](wv2::ICoreWebView2*,
+                                             wv2::ICoreWebView2ContentLoadingEventArgs*) {
+                        if (*alive) on_content_loading();
+                        return S_OK;
+                      })
+                      .get(),
+                  &token),
+              "the content-loading handler could not be registered");
+  if (!done) return done;
+
   // Every navigation is allowed, whatever its address.
   done = step(web_view_->add_NavigationStarting(
                   make_callback<wv2::ICoreWebView2NavigationStartingEventHandler>(
@@ -345,6 +359,15 @@ HRESULT WebView2::on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* 
     }
   }
   return S_OK;
+}
+
+void WebView2::on_content_loading() {
+  // The runtime moves Source to the new document's address before this
+  // event (SourceChanged comes first), which is what a commit names.
+  LPWSTR source = nullptr;
+  std::string address;
+  if (SUCCEEDED(web_view_->get_Source(&source))) address = take_text(source);
+  window_.show_document(documents_.committed(std::move(address)));
 }
 
 HRESULT WebView2::on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {

@@ -43,6 +43,7 @@ class WebView2 final : public WebViewHost {
   Result<void, std::string> add_script(const std::string& script);
   Result<void, std::string> add_handlers(const WindowSpec& plan);
   HRESULT on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
+  void on_content_loading();
   HRESULT on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void release();
 

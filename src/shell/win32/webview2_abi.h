@@ -53,6 +53,7 @@ struct ICoreWebView2Environment;
 struct ICoreWebView2Settings;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
+struct ICoreWebView2ContentLoadingEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebResourceResponse;
 struct ICoreWebView2Profile;
@@ -99,6 +100,13 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
       0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
+  static constexpr GUID kIid{
+      0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ContentLoadingEventArgs* args) = 0;
 };
 
 struct ICoreWebView2WindowCloseRequestedEventHandler : IUnknown {
@@ -188,8 +196,9 @@ struct ICoreWebView2 : IUnknown {
   QELVO_WV2_SLOT(6);  // NavigateToString
   virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(
       ICoreWebView2NavigationStartingEventHandler* handler, EventToken* token) = 0;  // 7
-  QELVO_WV2_SLOT(8);   // remove_NavigationStarting
-  QELVO_WV2_SLOT(9);   // add_ContentLoading
+  QELVO_WV2_SLOT(8);  // remove_NavigationStarting
+  virtual HRESULT STDMETHODCALLTYPE
+  add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventToken* token) = 0;  // 9
   QELVO_WV2_SLOT(10);  // remove_ContentLoading
   QELVO_WV2_SLOT(11);  // add_SourceChanged
   QELVO_WV2_SLOT(12);  // remove_SourceChanged
@@ -380,6 +389,15 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   QELVO_WV2_SLOT(6);                                              // get_RequestHeaders
   QELVO_WV2_SLOT(7);                                              // get_Cancel
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;  // 8
+};
+
+// ContentLoading: a new document starts to load, before any of its content
+// or scripts; never for a navigation inside the same document.
+struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
+  static constexpr GUID kIid{
+      0x0c8a1275, 0x9b6b, 0x4901, {0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e}};
+  QELVO_WV2_SLOT(3);  // get_IsErrorPage
+  QELVO_WV2_SLOT(4);  // get_NavigationId
 };
 
 struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {

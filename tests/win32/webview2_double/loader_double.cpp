@@ -30,8 +30,14 @@
 //     sleep <ms>
 //     navigate <uri>     the page starts a navigation: the web view's Source
 //                        moves to <uri> at once, the shown document stays
-//     commit <uri>       a new document at <uri> is shown and says so (the
-//                        program's own navigation commits before step one)
+//     load <uri>         a new document at <uri> starts loading: Source moves
+//                        there and ContentLoading is raised; the document
+//                        has not run a script yet, the old one still posts
+//     commit <uri>       load <uri>, then the new document says it is shown
+//                        (the program's own navigation commits before step one)
+//     claim <uri>        a document at <uri> that the window never loaded
+//                        (a popup that reached the channel) says it is shown
+//     post-claimer <text>  a string message of that document
 //     page-close         the page asks to close its window
 //     close-window       WM_CLOSE to the parent window (the close box)
 //     focus | blur       the web view gains or loses the focus
@@ -168,6 +174,17 @@ bool failing(const char* what) {
 // What a call answers: E_FAIL when the script says so.
 HRESULT outcome_of(const std::string& call) {
   return page().failing_calls.count(call) != 0 ? E_FAIL : S_OK;
+}
+
+// An event registration: the handler kept for the page to call, a token of
+// the event's own.
+template <typename Handler>
+HRESULT keep_handler(const std::string& call, Handler* handler, ComPtr<Handler>& kept,
+                     wv2::EventToken* token, int64_t token_value) {
+  record(call);
+  kept = ComPtr<Handler>::share(handler);
+  token->value = token_value;
+  return outcome_of(call);
 }
 
 // The runtime's filter match: `*` stands for any run of characters, every
@@ -392,6 +409,17 @@ class NavigationArgs final : public Object<wv2::ICoreWebView2NavigationStartingE
   std::wstring uri_;
 };
 
+class ContentLoadingArgs final : public Object<wv2::ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2ContentLoadingEventArgs::kIid});
+  }
+  // Slots the program never calls.
+  // clang-format off
+  U(3); U(4);
+  // clang-format on
+};
+
 class Response final : public Object<wv2::ICoreWebView2WebResourceResponse> {
  public:
   explicit Response(int status) : status(status) {}
@@ -452,10 +480,11 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   }
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(
       wv2::ICoreWebView2NavigationStartingEventHandler* handler, wv2::EventToken* token) override {
-    record("add_NavigationStarting");
-    navigation_ = ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>::share(handler);
-    token->value = 1;
-    return outcome_of("add_NavigationStarting");
+    return keep_handler("add_NavigationStarting", handler, navigation_, token, 1);
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(
+      wv2::ICoreWebView2ContentLoadingEventHandler* handler, wv2::EventToken* token) override {
+    return keep_handler("add_ContentLoading", handler, content_loading_, token, 7);
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
@@ -484,18 +513,12 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   }
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
       wv2::ICoreWebView2WebMessageReceivedEventHandler* handler, wv2::EventToken* token) override {
-    record("add_WebMessageReceived");
-    message_ = ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>::share(handler);
-    token->value = 2;
-    return outcome_of("add_WebMessageReceived");
+    return keep_handler("add_WebMessageReceived", handler, message_, token, 2);
   }
   HRESULT STDMETHODCALLTYPE
   add_WebResourceRequested(wv2::ICoreWebView2WebResourceRequestedEventHandler* handler,
                            wv2::EventToken* token) override {
-    record("add_WebResourceRequested");
-    resource_ = ComPtr<wv2::ICoreWebView2WebResourceRequestedEventHandler>::share(handler);
-    token->value = 3;
-    return outcome_of("add_WebResourceRequested");
+    return keep_handler("add_WebResourceRequested", handler, resource_, token, 3);
   }
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, wv2::WebResourceContext context) override {
@@ -506,10 +529,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   HRESULT STDMETHODCALLTYPE
   add_WindowCloseRequested(wv2::ICoreWebView2WindowCloseRequestedEventHandler* handler,
                            wv2::EventToken* token) override {
-    record("add_WindowCloseRequested");
-    close_ = ComPtr<wv2::ICoreWebView2WindowCloseRequestedEventHandler>::share(handler);
-    token->value = 4;
-    return outcome_of("add_WindowCloseRequested");
+    return keep_handler("add_WindowCloseRequested", handler, close_, token, 4);
   }
   HRESULT STDMETHODCALLTYPE get_Profile(wv2::ICoreWebView2Profile** profile) override {
     record("get_Profile");
@@ -527,11 +547,30 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     post_from(previous, true, document_id(previous) + L'm' + text);
   }
   // A new document: its id goes in front of everything it posts, and the
-  // address it was committed at comes with each of its messages.
-  void commit(const std::wstring& uri) {
+  // address it was loaded at comes with each of its messages. Its content,
+  // our scripts first, only runs after ContentLoading.
+  void load(const std::wstring& uri) {
     source_ = uri;
     documents_.push_back(uri);
+    if (!content_loading_) return;
+    record("ContentLoading " + utf8(uri));
+    auto args = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs());
+    content_loading_->Invoke(this, args.get());
+  }
+  void commit(const std::wstring& uri) {
+    load(uri);
     post_from(documents_.size() - 1, true, frame(L'd', L""));
+  }
+  // A document with an id of its own that never appears in documents_.
+  void claim(const std::wstring& uri) {
+    claimer_ = uri;
+    post_as_claimer(L'd', L"");
+  }
+  void post_as_claimer(wchar_t kind, const std::wstring& text) {
+    if (!message_ || claimer_.empty()) return;
+    auto args = ComPtr<MessageArgs>::adopt(
+        new MessageArgs(claimer_, true, document_id(kClaimerIndex) + kind + text));
+    message_->Invoke(this, args.get());
   }
   void navigate(const std::wstring& uri) {
     if (navigation_) {
@@ -560,7 +599,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
 
   // Slots the program never calls.
   // clang-format off
-  U(6); U(8); U(9); U(10); U(11); U(12); U(13); U(14); U(15); U(16);
+  U(6); U(8); U(10); U(11); U(12); U(13); U(14); U(15); U(16);
   U(17); U(18); U(19); U(20); U(21); U(22); U(23); U(24); U(25); U(26);
   U(28); U(30); U(31); U(32); U(33); U(35); U(36); U(37); U(38); U(39);
   U(40); U(41); U(42); U(43); U(44); U(45); U(46); U(47); U(48); U(49);
@@ -587,11 +626,15 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     message_->Invoke(this, args.get());
   }
 
+  static constexpr size_t kClaimerIndex = 0xc1a1;
+
   std::wstring source_;
+  std::wstring claimer_;
   std::vector<std::wstring> documents_;  // the address of each, in the order shown
   std::vector<std::wstring> filters_;
   int scripts_ = 0;
   ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler> navigation_;
+  ComPtr<wv2::ICoreWebView2ContentLoadingEventHandler> content_loading_;
   ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler> message_;
   ComPtr<wv2::ICoreWebView2WebResourceRequestedEventHandler> resource_;
   ComPtr<wv2::ICoreWebView2WindowCloseRequestedEventHandler> close_;
@@ -676,17 +719,11 @@ class Controller final : public Object<wv2::ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE add_GotFocus(wv2::ICoreWebView2FocusChangedEventHandler* handler,
                                          wv2::EventToken* token) override {
-    record("add_GotFocus");
-    got_focus_ = ComPtr<wv2::ICoreWebView2FocusChangedEventHandler>::share(handler);
-    token->value = 5;
-    return outcome_of("add_GotFocus");
+    return keep_handler("add_GotFocus", handler, got_focus_, token, 5);
   }
   HRESULT STDMETHODCALLTYPE add_LostFocus(wv2::ICoreWebView2FocusChangedEventHandler* handler,
                                           wv2::EventToken* token) override {
-    record("add_LostFocus");
-    lost_focus_ = ComPtr<wv2::ICoreWebView2FocusChangedEventHandler>::share(handler);
-    token->value = 6;
-    return outcome_of("add_LostFocus");
+    return keep_handler("add_LostFocus", handler, lost_focus_, token, 6);
   }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
     record("NotifyParentWindowPositionChanged");
@@ -802,6 +839,12 @@ void run_steps() {
       web_view->post_from_previous(decode(step.argument));
     } else if (step.action == "commit" && web_view) {
       web_view->commit(wide(step.argument));
+    } else if (step.action == "load" && web_view) {
+      web_view->load(wide(step.argument));
+    } else if (step.action == "claim" && web_view) {
+      web_view->claim(wide(step.argument));
+    } else if (step.action == "post-claimer" && web_view) {
+      web_view->post_as_claimer(L'm', decode(step.argument));
     } else if (step.action == "post-json" && web_view) {
       web_view->post_message(false, wide(step.argument));
     } else if (step.action == "navigate" && web_view) {
