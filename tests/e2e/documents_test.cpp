@@ -15,8 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint16_t kRemotePort = QELVO_E2E_PORT + 1;
-// Nothing listens here: a load from it fails at once.
-constexpr uint16_t kClosedPort = QELVO_E2E_PORT + 2;
 
 std::string service_address(const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(QELVO_E2E_PORT) + path;
@@ -132,18 +130,24 @@ TEST_F(DocumentsTest, APageBackFromTheBackForwardCacheKeepsItsCloseVeto) {
   EXPECT_EQ(program_->wait(500ms), std::nullopt) << "the window closed";
 }
 
-// The failed load shows the unreachable page; the guarding page stays alive
-// behind it but no longer speaks for the window.
+// A failed load of the service shows the unreachable page; the guarding page
+// stays alive behind it but no longer speaks for the window. (A failed load
+// of another site leaves the guarding page shown, and its veto with it.)
 TEST_F(DocumentsTest, AFailedLoadAfterAGuardingPageLeavesTheCloseBoxWorking) {
   serve({{"/", kGuardingPage + R"(<script>
-            guard().then(() => report('guarding', true))
-                   .then(() => { location.href = 'http://127.0.0.1:)" +
-                   std::to_string(kClosedPort) + R"(/'; });
+            guard().then(() => report('guarding', true)).then(async () => {
+              // Once the service has gone away, the next load of it fails.
+              for (;;) {
+                try { await fetch('/ping'); } catch (e) { location.href = '/next'; return; }
+                await sleep(50);
+              }
+            });
           </script>)"}});
   start(environment());
   const auto window = main_window();
   ASSERT_TRUE(window);
   ASSERT_TRUE(server_->wait_for("/report", 30s));
+  server_.reset();
   // The page takes a moment to replace the guarding page; until then the
   // guard holds, so ask until the window goes.
   std::optional<int> status;
