@@ -39,7 +39,8 @@ using qelvo::testing::HttpRequest;
 using qelvo::testing::HttpResponse;
 using qelvo::testing::LoopbackServer;
 
-constexpr int kCalls = 20'000;
+// Calls per run; the second argument sets it (a smoke run uses few).
+int calls_per_run = 20'000;
 constexpr int kBatch = 100;  // the engine's clock is too coarse for one call
 
 // The same page for both programs: it uses the invoke function when the
@@ -58,7 +59,7 @@ std::string bench_page() {
          R"(<script>
   (async () => {
     const calls = )" +
-         std::to_string(kCalls) + R"(, batch = )" + std::to_string(kBatch) + R"(;
+         std::to_string(calls_per_run) + R"(, batch = )" + std::to_string(kBatch) + R"(;
     let call;
     if (typeof window.__QELVO_INVOKE__ === 'function') {
       call = () => window.__QELVO_INVOKE__('greet', { name: 'World' });
@@ -324,10 +325,10 @@ class Bench {
     const double concurrent_ms = number_in(times->second, "concurrentMs");
     figures.sequential_per_call_us = per_call_ms * 1000;
     figures.raw_per_call_us = number_in(times->second, "rawPerCallMs") * 1000;
-    figures.sequential_per_second = sequential_ms > 0 ? kCalls / (sequential_ms / 1000) : 0;
-    figures.concurrent_mean_us = concurrent_ms * 1000 / kCalls;
-    figures.concurrent_per_second = concurrent_ms > 0 ? kCalls / (concurrent_ms / 1000) : 0;
-    figures.issue_us = number_in(times->second, "issueMs") * 1000 / kCalls;
+    figures.sequential_per_second = sequential_ms > 0 ? calls_per_run / (sequential_ms / 1000) : 0;
+    figures.concurrent_mean_us = concurrent_ms * 1000 / calls_per_run;
+    figures.concurrent_per_second = concurrent_ms > 0 ? calls_per_run / (concurrent_ms / 1000) : 0;
+    figures.issue_us = number_in(times->second, "issueMs") * 1000 / calls_per_run;
     return figures;
   }
 
@@ -345,6 +346,7 @@ void row(const std::string& figure, double ours, double baseline, const std::str
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  if (argc > 2) calls_per_run = std::max(kBatch, std::atoi(argv[2]) / kBatch * kBatch);
   Bench bench;
   if (!bench.ready()) {
     std::fprintf(stderr, "Xvfb did not start\n");

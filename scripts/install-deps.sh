@@ -7,6 +7,8 @@ packages=(
   g++ make cmake pkg-config python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev nlohmann-json3-dev
   googletest libgtest-dev
+  # The benchmarks, which the test command builds and smoke-runs.
+  libbenchmark-dev
   xvfb xauth libx11-dev libxtst-dev
   # The web content process's sandbox (WebKitGTK starts it through these).
   bubblewrap xdg-dbus-proxy

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh -DQELVO_BUILD_BENCH=ON
 ctest --preset linux "$@"
 
 cmake --preset windows
