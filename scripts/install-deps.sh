@@ -26,23 +26,24 @@ packages=(
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
+# Exactly `version` of `package`, up or down from whatever is installed.
+install_exactly() {
+  local package=$1 version=$2
+  if [ "$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || true)" != "$version" ]; then
+    echo "Installing: $package $version"
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
+      --allow-downgrades "$package=$version"
+  fi
+}
+
 # The Unicode Character Database that the Unicode tables are generated from
-# (tools/unicode_tables.py, docs/architecture.md): exactly this version.
+# (tools/unicode_tables.py, docs/architecture.md), and Unicode's IDNA mapping
+# table of the same Unicode version (tools/idna_tables.py): exactly these.
 unicode_data_version=15.0.0-1
-if [ "$(dpkg-query -W -f='${Version}' unicode-data 2>/dev/null || true)" != "$unicode_data_version" ]; then
-  echo "Installing: unicode-data $unicode_data_version"
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
-    --allow-downgrades "unicode-data=$unicode_data_version"
-fi
-# Unicode's IDNA mapping table of the same Unicode version (tools/idna_tables.py).
 unicode_idna_version=15.0.0-1.1
-if [ "$(dpkg-query -W -f='${Version}' unicode-idna 2>/dev/null || true)" != "$unicode_idna_version" ]; then
-  echo "Installing: unicode-idna $unicode_idna_version"
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
-    --allow-downgrades "unicode-idna=$unicode_idna_version"
-fi
+install_exactly unicode-data "$unicode_data_version"
+install_exactly unicode-idna "$unicode_idna_version"
 
 missing=()
 for package in "${packages[@]}"; do

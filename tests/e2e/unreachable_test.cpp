@@ -4,10 +4,7 @@
 // same window loads the service, when the button is pressed or by itself.
 // Loads the window cannot finish otherwise never trap it: a mail link goes to
 // the system, and another site that is down sends the window back.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,15 +85,7 @@ class UnreachableTest : public ProgramFixture {
 
 // A loopback port of another origin with nothing listening.
 std::string closed_port_elsewhere() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return "http://localhost:" + std::to_string(ntohs(address.sin_port)) + "/";
+  return "http://localhost:" + std::to_string(closed_loopback_port()) + "/";
 }
 
 size_t requests_for(const LoopbackServer& server, const std::string& path) {

@@ -1,11 +1,8 @@
 // The shell over the GTK backend: window changes reach the listeners, and the
 // close rule decides what happens to the window.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +13,7 @@
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/unreachable_page.h"
 #include "shell/shell.h"
+#include "support/loopback_server.h"
 #include "support/x_display.h"
 
 namespace qelvo::shell {
@@ -153,15 +151,7 @@ TEST_F(GtkWindowTest, DroppedPathsReachTheFileScopeBeforeListenersHearOfThem) {
 
 // A loopback port with nothing listening.
 std::string address_nobody_listens_at() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+  return "http://127.0.0.1:" + std::to_string(qelvo::testing::closed_loopback_port()) + "/";
 }
 
 // The window's service is an address that nobody listens at.

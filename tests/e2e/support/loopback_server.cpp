@@ -141,4 +141,17 @@ void LoopbackServer::answer(int client) {
   if (response.cut_short) response.cut_short();
 }
 
+uint16_t closed_loopback_port() {
+  // The system hands out a free port, which is free again once closed.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
 }  // namespace qelvo::testing

@@ -69,4 +69,7 @@ class LoopbackServer {
   std::thread thread_;
 };
 
+// A loopback port with nothing listening: a load from it is refused at once.
+uint16_t closed_loopback_port();
+
 }  // namespace qelvo::testing
