@@ -22,7 +22,7 @@
 #include "bridge/names.h"
 #include "bridge/page_bridge.h"
 #include "bridge/reply.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "shell/file_scope.h"
 #include "shell/label.h"
 #include "shell/window.h"

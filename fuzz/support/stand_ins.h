@@ -19,7 +19,7 @@
 #include "bridge/events/event_hub.h"
 #include "bridge/modules/module_dispatcher.h"
 #include "bridge/page_bridge.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "shell/file_scope.h"
 #include "shell/window.h"
 #include "support/fake_native_window.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "shell/window.h"
 #include "support/result.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "support/url/url.h"
 
 namespace qelvo::bridge {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bridge/page_bridge.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "shell/shell.h"
 
 namespace qelvo::bridge {

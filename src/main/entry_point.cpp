@@ -5,7 +5,7 @@
 
 #include "bridge/app_command.h"
 #include "bridge/program_bridge.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "shell/shell.h"
 
 namespace qelvo {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 
 namespace qelvo::shell {
 struct ShellBuilder;

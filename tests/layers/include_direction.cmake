@@ -3,7 +3,9 @@
 # Each rule: <folder below src> then the folders it must not include.
 set(rules
   "support|shell bridge main icons"
-  "shell|bridge main")
+  "shell|settings bridge main"
+  "settings|bridge main"
+  "bridge|main")
 
 set(violations "")
 foreach(rule ${rules})

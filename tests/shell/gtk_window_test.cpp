@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/unreachable_page.h"
 #include "shell/shell.h"

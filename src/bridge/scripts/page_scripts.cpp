@@ -4,7 +4,7 @@
 
 #include "bridge/names.h"
 #include "bridge/scripts/script_sources.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "support/json/json.h"
 #include "support/random/random.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_fixture.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 
 namespace qelvo::bridge {
 namespace {

@@ -5,7 +5,7 @@
 #include "bridge/app_command.h"
 #include "bridge/names.h"
 #include "bridge_fixture.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 
 namespace qelvo::bridge {
 namespace {

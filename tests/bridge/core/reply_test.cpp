@@ -6,7 +6,7 @@
 
 #include "bridge/names.h"
 #include "bridge_fixture.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 
 namespace qelvo::bridge {
 namespace {

@@ -21,7 +21,7 @@
 #include "bridge/events/event_hub.h"
 #include "bridge/modules/module_dispatcher.h"
 #include "bridge/reply.h"
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 #include "shell/file_scope.h"
 #include "shell/window.h"
 #include "support/fake_native_window.h"

@@ -1,4 +1,4 @@
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 
 #include <gtest/gtest.h>
 

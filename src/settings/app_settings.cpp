@@ -1,9 +1,9 @@
-#include "main/app_settings.h"
+#include "settings/app_settings.h"
 
 #include <algorithm>
 
 #include "icons/window_icon.h"
-#include "main/app_identity.h"
+#include "settings/app_identity.h"
 #include "support/url/url.h"
 
 namespace qelvo {
