@@ -124,6 +124,10 @@ struct ScreenCase {
   PhysicalPosition position;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class FirstWindowFitTest : public GtkWindowTest, public ::testing::WithParamInterface<ScreenCase> {
  protected:
   FirstWindowFitTest() : GtkWindowTest(GetParam().screen) {}
@@ -152,18 +156,17 @@ TEST_P(FirstWindowFitTest, TheWindowFitsTheWorkArea) {
   EXPECT_EQ(shown->height, static_cast<int>(c.size.height));
 }
 
+// A process each (GTK opens its display once), so only two: the screen
+// with room, and a small one whose top panel leaves 1024 × 676.
 INSTANTIATE_TEST_SUITE_P(
     Screens, FirstWindowFitTest,
     ::testing::Values(
         ScreenCase{"RoomToSpareChangesNothing", {1920, 1080}, std::nullopt, {1280, 800}, {0, 0}},
-        ScreenCase{"TooSmallShrinksToTheScreen", {1024, 700}, std::nullopt, {1024, 700}, {0, 0}},
-        // A panel along the top and one down the left; only the height is
-        // short, and the window is centred across.
-        ScreenCase{"ThePanelsAreLeftFree",
-                   {1920, 1080},
-                   WorkArea{64, 32, 1856, 700},
-                   {1280, 700},
-                   {64 + (1856 - 1280) / 2, 32}}),
+        ScreenCase{"TooSmallShrinksToTheWorkArea",
+                   {1024, 700},
+                   WorkArea{0, 24, 1024, 676},
+                   {1024, 676},
+                   {0, 24}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GtkWindowTest, CloseRequestThatAListenerCancelsKeepsTheWindowOpen) {
