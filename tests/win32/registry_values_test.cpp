@@ -15,17 +15,14 @@ namespace {
 
 constexpr const wchar_t* kKey = L"Software\\QelvoChat Tests\\Registry values";
 
-std::vector<BYTE> units(std::u16string_view text) {
+// The text as little-endian UTF-16 units, then `tail` byte for byte.
+std::vector<BYTE> units(std::u16string_view text, std::initializer_list<BYTE> tail = {}) {
   std::vector<BYTE> bytes;
   for (char16_t unit : text) {
     bytes.push_back(static_cast<BYTE>(unit & 0xFF));
     bytes.push_back(static_cast<BYTE>(unit >> 8));
   }
-  return bytes;
-}
-
-std::vector<BYTE> operator+(std::vector<BYTE> bytes, std::initializer_list<BYTE> more) {
-  bytes.insert(bytes.end(), more);
+  bytes.insert(bytes.end(), tail);
   return bytes;
 }
 
@@ -50,32 +47,26 @@ class RegistryValues : public ::testing::Test {
 
 TEST_F(RegistryValues, TextIsReadExactlyWhateverTheWriterLeft) {
   SetEnvironmentVariableW(L"QELVO_TEST_ROOT", L"C:\\Runtimes");
-  const DWORD one = 1;
   const struct {
     const wchar_t* name;
     DWORD type;
     std::vector<BYTE> bytes;
     std::optional<std::wstring> text;
   } cases[] = {
-      {L"terminated", REG_SZ, units(u"C:\\runtime") + BYTE{0} + BYTE{0}, L"C:\\runtime"},
+      {L"terminated", REG_SZ, units(u"C:\\runtime", {0, 0}), L"C:\\runtime"},
       {L"unterminated", REG_SZ, units(u"C:\\runtime"), L"C:\\runtime"},
       // Half a unit at the end, and nothing after it to stop at.
-      {L"odd length, unterminated", REG_SZ, units(u"C:\\runtime") + BYTE{'x'}, L"C:\\runtime"},
-      {L"odd length, terminated", REG_SZ, units(u"C:\\r") + BYTE{0} + BYTE{0} + BYTE{'x'},
-       L"C:\\r"},
-      {L"more after the terminator", REG_SZ,
-       units(u"C:\\a") + BYTE{0} + BYTE{0} + BYTE{'b'} + BYTE{0}, L"C:\\a"},
+      {L"odd length, unterminated", REG_SZ, units(u"C:\\runtime", {'x'}), L"C:\\runtime"},
+      {L"odd length, terminated", REG_SZ, units(u"C:\\r", {0, 0, 'x'}), L"C:\\r"},
+      {L"more after the terminator", REG_SZ, units(u"C:\\a", {0, 0, 'b', 0}), L"C:\\a"},
       {L"empty", REG_SZ, {}, L""},
-      {L"expandable", REG_EXPAND_SZ, units(u"%QELVO_TEST_ROOT%\\120.0.0.1") + BYTE{0} + BYTE{0},
+      {L"expandable", REG_EXPAND_SZ, units(u"%QELVO_TEST_ROOT%\\120.0.0.1", {0, 0}),
        L"C:\\Runtimes\\120.0.0.1"},
       {L"expandable, odd length and unterminated", REG_EXPAND_SZ,
-       units(u"%QELVO_TEST_ROOT%") + BYTE{'x'}, L"C:\\Runtimes"},
+       units(u"%QELVO_TEST_ROOT%", {'x'}), L"C:\\Runtimes"},
       {L"a variable nobody set stays as written", REG_EXPAND_SZ, units(u"%QELVO_TEST_NOBODY%\\a"),
        L"%QELVO_TEST_NOBODY%\\a"},
-      {L"a number",
-       REG_DWORD,
-       {reinterpret_cast<const BYTE*>(&one), reinterpret_cast<const BYTE*>(&one) + sizeof(one)},
-       L"1"},
+      {L"a number", REG_DWORD, {1, 0, 0, 0}, L"1"},
       {L"a number of the wrong size", REG_DWORD, {1, 0}, std::nullopt},
       {L"bytes", REG_BINARY, units(u"C:\\runtime"), std::nullopt},
   };
@@ -123,7 +114,9 @@ TEST_F(RegistryValues, AValueThatChangesBetweenTheTwoQueriesIsReadAsItIsNow) {
       return ERROR_SUCCESS;
     });
     ASSERT_EQ(value.has_value(), c.read.has_value());
-    if (value) EXPECT_EQ(value->data, *c.read);
+    if (value) {
+      EXPECT_EQ(value->data, *c.read);
+    }
   }
 }
 

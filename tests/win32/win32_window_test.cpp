@@ -199,8 +199,8 @@ TEST_F(Win32WindowTest, AWindowTooLargeForTheWorkAreaIsShrunkAndPlacedInside) {
     std::optional<double> x, y;
   } cases[] = {
       {"both ways", 2400, 1500, {}, {}},
-      {"only across", 2400, 600, {}, {}},
-      {"placed by the entry, hanging over the bottom", 2400, 600, 1000, 700},
+      // The height fits, only the place given does not.
+      {"across, placed by the entry over the bottom edge", 2400, 600, 1000, 700},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,7 +230,9 @@ TEST_F(Win32WindowTest, AWindowTooLargeForTheWorkAreaIsShrunkAndPlacedInside) {
               std::min<LONG>(static_cast<LONG>(c.width), area.right - area.left - frame_width));
     EXPECT_EQ(static_cast<LONG>(inner.height),
               std::min<LONG>(static_cast<LONG>(c.height), area.bottom - area.top - frame_height));
-    if (c.y) EXPECT_EQ(outer.bottom, area.bottom);  // moved up just enough
+    if (c.y) {
+      EXPECT_EQ(outer.bottom, area.bottom);  // moved up just enough
+    }
   }
 }
 
