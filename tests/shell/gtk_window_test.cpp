@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "settings/app_settings.h"
+#include "shell/first_window_fit.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/unreachable_page.h"
 #include "shell/shell.h"
@@ -25,8 +26,14 @@ using namespace std::chrono_literals;
 // its own (CTest runs them that way).
 class GtkWindowTest : public ::testing::Test {
  protected:
+  explicit GtkWindowTest(testing::ScreenSize screen = {}) : display_(screen) {}
+
+  // Runs before GTK opens the display.
+  virtual void prepare_display() {}
+
   void SetUp() override {
     ASSERT_TRUE(display_.ready());
+    prepare_display();
     setenv("DISPLAY", display_.name().c_str(), 1);
     char home[] = "/tmp/qelvo-gtk-XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
@@ -105,6 +112,62 @@ TEST_F(GtkWindowTest, ResizeAndMoveAreReportedInPhysicalPixels) {
            last<PositionChanged>() && last<PositionChanged>()->position == PhysicalPosition{40, 30};
   }));
 }
+
+// The first window on screens with and without room for 1280 × 800. There is
+// no window manager, so no frame: the work area is the screen, or what a
+// window manager announces.
+struct ScreenCase {
+  const char* name;
+  testing::ScreenSize screen;
+  std::optional<WorkArea> announced;
+  PhysicalSize size;
+  PhysicalPosition position;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FirstWindowFitTest : public GtkWindowTest, public ::testing::WithParamInterface<ScreenCase> {
+ protected:
+  FirstWindowFitTest() : GtkWindowTest(GetParam().screen) {}
+  void prepare_display() override {
+    if (const auto& area = GetParam().announced) {
+      ASSERT_TRUE(display_.announce_work_area(area->x, area->y, static_cast<int>(area->width),
+                                              static_cast<int>(area->height)));
+    }
+  }
+};
+
+TEST_P(FirstWindowFitTest, TheWindowFitsTheWorkArea) {
+  const ScreenCase& c = GetParam();
+  const auto& native = *window_->native();
+  const bool settled = pump_until([&] {
+    return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_)) && native.inner_size() == c.size &&
+           native.inner_position() == c.position;
+  });
+  EXPECT_TRUE(settled);
+  EXPECT_EQ(native.inner_size(), c.size);
+  EXPECT_EQ(native.inner_position(), c.position);
+  // What the X server has, not only what GTK asked for.
+  const auto shown = display_.wait_for_window("QelvoChat", 10s);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, static_cast<int>(c.size.width));
+  EXPECT_EQ(shown->height, static_cast<int>(c.size.height));
+}
+
+// A process each (GTK opens its display once), so only two: the screen
+// with room, and a small one whose top panel leaves 1024 × 676.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FirstWindowFitTest,
+    ::testing::Values(
+        ScreenCase{"RoomToSpareChangesNothing", {1920, 1080}, std::nullopt, {1280, 800}, {0, 0}},
+        ScreenCase{"TooSmallShrinksToTheWorkArea",
+                   {1024, 700},
+                   WorkArea{0, 24, 1024, 676},
+                   {1024, 676},
+                   {0, 24}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GtkWindowTest, CloseRequestThatAListenerCancelsKeepsTheWindowOpen) {
   cancel_close_ = true;

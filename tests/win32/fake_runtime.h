@@ -30,23 +30,24 @@ inline REGSAM view_of(HKEY root) {
 }
 
 inline bool set_text(HKEY root, const std::wstring& key, const std::wstring& name,
-                     const std::wstring& value) {
+                     const std::wstring& value, DWORD type = REG_SZ) {
   HKEY opened = nullptr;
   if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view_of(root), nullptr,
                       &opened, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   const LONG set =
-      RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+      RegSetValueExW(opened, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(opened);
   return set == ERROR_SUCCESS;
 }
 
 // A channel's install record: its version folder.
-inline bool register_install(HKEY root, Channel channel, const std::filesystem::path& folder) {
+inline bool register_install(HKEY root, Channel channel, const std::filesystem::path& folder,
+                             DWORD type = REG_SZ) {
   return set_text(root, std::wstring(kClientState) + kChannelIds[channel], L"EBWebView",
-                  std::filesystem::path(folder).make_preferred().wstring());
+                  std::filesystem::path(folder).make_preferred().wstring(), type);
 }
 
 // Every install record and loader policy, in both roots, so that each case
@@ -60,13 +61,15 @@ inline void forget_installs_and_policies() {
   }
 }
 
-// The runtime double as a runtime's library in `version_folder`.
-inline bool install_runtime(const std::filesystem::path& version_folder) {
+// The runtime double (or one of its copies with another version record) as
+// a runtime's library in `version_folder`.
+inline bool install_runtime(const std::filesystem::path& version_folder,
+                            const char* double_library = QELVO_RUNTIME_DOUBLE) {
   const auto library = version_folder / kLibraryInFolder;
   std::error_code failed;
   std::filesystem::create_directories(library.parent_path(), failed);
   return !failed &&
-         std::filesystem::copy_file(QELVO_RUNTIME_DOUBLE, library,
+         std::filesystem::copy_file(double_library, library,
                                     std::filesystem::copy_options::overwrite_existing, failed);
 }
 

@@ -24,11 +24,17 @@ constexpr const char* kOwnArguments =
 const HKEY kMachine = HKEY_LOCAL_MACHINE;
 const HKEY kUser = HKEY_CURRENT_USER;
 
+// How an install's folder is recorded: in full; relative to the current
+// folder (which the program shares with the test); or as REG_EXPAND_SZ
+// through the variable QELVO_TEST_INSTALLS.
+enum class Record { kFull, kRelative, kExpandable };
+
 struct Install {
   HKEY root;
   Channel channel;
   const char* version;
   bool with_library = true;
+  Record record = Record::kFull;
 };
 
 struct Policy {
@@ -49,10 +55,15 @@ class RuntimeDiscovery : public WebView2Run {
     WebView2Run::SetUp();
     clear();
     ASSERT_TRUE(install_runtime(folder_ / "fixed"));
+    ASSERT_TRUE(install_runtime(folder_ / "german", QELVO_RUNTIME_DOUBLE_GERMAN));
+    ASSERT_TRUE(install_runtime(folder_ / "numbers-only", QELVO_RUNTIME_DOUBLE_NUMBERS_ONLY));
     std::filesystem::create_directories(folder_ / "bare");
+    previous_folder_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
   }
   void TearDown() override {
     clear();
+    std::filesystem::current_path(previous_folder_);
     WebView2Run::TearDown();
   }
 
@@ -61,13 +72,16 @@ class RuntimeDiscovery : public WebView2Run {
     std::error_code ignored;
     std::filesystem::remove_all(folder_ / "installs", ignored);
     for (const wchar_t* name : kLoaderVariables) SetEnvironmentVariableW(name, nullptr);
+    SetEnvironmentVariableW(L"QELVO_TEST_INSTALLS", nullptr);
   }
 
   // "{fixed}" is a folder that holds a runtime (version 120.0.2210.91),
-  // "{bare}" one that does not, "{folder}" the test's own.
+  // "{german}" and "{numbers-only}" ones with runtime 99.0.1150.38 whose
+  // version records have no US English string table, "{bare}" one that
+  // holds none, "{folder}" the test's own.
   std::wstring resolved(const std::string& value) const {
     std::string out = value;
-    for (const char* name : {"fixed", "bare", "folder"}) {
+    for (const char* name : {"fixed", "german", "numbers-only", "bare", "folder"}) {
       const std::string mark = std::string("{") + name + "}";
       const std::string path =
           utf8((std::string(name) == "folder" ? folder_ : folder_ / name).wstring());
@@ -85,7 +99,22 @@ class RuntimeDiscovery : public WebView2Run {
       if (install.with_library) {
         ASSERT_TRUE(install_runtime(version_folder));
       }
-      ASSERT_TRUE(register_install(install.root, install.channel, version_folder));
+      const auto below_installs = std::filesystem::relative(version_folder, folder_ / "installs");
+      switch (install.record) {
+        case Record::kFull:
+          ASSERT_TRUE(register_install(install.root, install.channel, version_folder));
+          break;
+        case Record::kRelative:
+          ASSERT_TRUE(register_install(install.root, install.channel,
+                                       std::filesystem::relative(version_folder, folder_)));
+          break;
+        case Record::kExpandable:
+          SetEnvironmentVariableW(L"QELVO_TEST_INSTALLS", (folder_ / "installs").wstring().c_str());
+          ASSERT_TRUE(register_install(
+              install.root, install.channel,
+              std::filesystem::path(L"%QELVO_TEST_INSTALLS%") / below_installs, REG_EXPAND_SZ));
+          break;
+      }
     }
     for (const auto& variable : variables) {
       SetEnvironmentVariableW(variable.name, resolved(variable.value).c_str());
@@ -95,6 +124,8 @@ class RuntimeDiscovery : public WebView2Run {
                            policy.program, resolved(policy.value)));
     }
   }
+
+  std::filesystem::path previous_folder_;
 
   std::filesystem::path install_folder(HKEY root, Channel channel) const {
     static const char* const names[] = {"Stable", "Beta", "Dev", "Canary"};
@@ -226,6 +257,11 @@ TEST_F(RuntimeDiscovery, FindsTheRuntimeTheLoaderWouldFind) {
        {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "{fixed}"}},
        {{kMachine, L"BrowserExecutableFolder", L"QelvoChat.exe", "{bare}"}},
        "fixed"},
+      {"an install recorded with a variable in its folder",
+       {{kMachine, kStable, "120.0.0.1", true, Record::kExpandable}},
+       {},
+       {},
+       "Stable-machine/120.0.0.1"},
       {"a variable set empty keeps the policy out",
        {{kUser, kStable, "120.0.0.1"}},
        {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", ""}},
@@ -274,6 +310,21 @@ TEST_F(RuntimeDiscovery, WithoutAUsableRuntimeTheStartFailsSayingWhatWasLookedFo
        {"failed to create webview: the WebView2 runtime folder ",
         " (named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER) has no "
         "EBWebView\\x64\\EmbeddedBrowserWebView.dll"}},
+      // Had the library loader been handed it, it would have loaded the
+      // runtime the test keeps in its current folder.
+      {"an install recorded relative to no folder in particular",
+       {{kMachine, kStable, "120.0.0.1", true, Record::kRelative}},
+       {},
+       {"; Stable machine-wide at installs\\Stable-machine\\120.0.0.1 is not a full path"}},
+      {"an old fixed runtime whose version record is German",
+       {},
+       {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "{german}"}},
+       {"german (named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER) holds runtime 99.0.1150.38, older "
+        "than 101.0.1210.39"}},
+      {"an old fixed runtime whose version record has numbers only",
+       {},
+       {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "{numbers-only}"}},
+       {"numbers-only (named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER) holds runtime 99.0.1150.38"}},
       {"Edge's own folder",
        {},
        {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "{folder}\\Edge\\Application\\120.0.0.1"}},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -185,6 +187,52 @@ TEST_F(Win32WindowTest, EntryFlagsBecomeStylesAndLimits) {
     EXPECT_EQ(window->is_minimizable(), c.minimizable);
     EXPECT_EQ(window->is_closable(), c.closable);
     EXPECT_EQ(window->inner_size(), c.client);
+  }
+}
+
+// Wine's screen is 1920 × 1080 and cannot be made smaller for one test, so
+// these entries ask for more than it has.
+TEST_F(Win32WindowTest, AWindowTooLargeForTheWorkAreaIsShrunkAndPlacedInside) {
+  const struct {
+    const char* name;
+    double width, height;
+    std::optional<double> x, y;
+  } cases[] = {
+      {"both ways", 2400, 1500, {}, {}},
+      // The height fits, only the place given does not.
+      {"across, placed by the entry over the bottom edge", 2400, 600, 1000, 700},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowEntry entry = main_entry();
+    entry.width = c.width;
+    entry.height = c.height;
+    entry.x = c.x;
+    entry.y = c.y;
+    auto window = create(entry);
+    ASSERT_NE(window, nullptr);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(handle(*window), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& area = monitor.rcWork;
+    RECT outer{};
+    ASSERT_TRUE(GetWindowRect(handle(*window), &outer));
+    EXPECT_GE(outer.left, area.left);
+    EXPECT_GE(outer.top, area.top);
+    EXPECT_LE(outer.right, area.right);
+    EXPECT_LE(outer.bottom, area.bottom);
+    // As large as fits, and no larger than asked.
+    const PhysicalSize inner = window->inner_size();
+    const LONG frame_width = (outer.right - outer.left) - static_cast<LONG>(inner.width);
+    const LONG frame_height = (outer.bottom - outer.top) - static_cast<LONG>(inner.height);
+    EXPECT_EQ(static_cast<LONG>(inner.width),
+              std::min<LONG>(static_cast<LONG>(c.width), area.right - area.left - frame_width));
+    EXPECT_EQ(static_cast<LONG>(inner.height),
+              std::min<LONG>(static_cast<LONG>(c.height), area.bottom - area.top - frame_height));
+    if (c.y) {
+      EXPECT_EQ(outer.bottom, area.bottom);  // moved up just enough
+    }
   }
 }
 

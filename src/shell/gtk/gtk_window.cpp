@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_window.h"
 
+#include "shell/first_window_fit.h"
 #include "shell/gtk/browsing_defaults.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/ipc_script.h"
@@ -67,6 +68,38 @@ GdkCursorType resize_cursor_for(GdkWindowEdge edge) {
     default:
       return GDK_RIGHT_SIDE;
   }
+}
+
+// Where a new window opens: the primary monitor, or the first where the
+// screen names none (a bare X server).
+GdkMonitor* opening_monitor(GdkDisplay* display) {
+  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
+  return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
+}
+
+// Measured before the window is shown, so the frame is not known yet: the
+// window manager adds its own when it maps the window, and keeps a new
+// window inside the work area itself. Nor is the place the window manager
+// will pick, so a shrunk window is centred.
+std::optional<FittedWindow> fit_to_work_area(const WindowEntry& entry, GtkWidget* window) {
+  GdkMonitor* monitor = opening_monitor(gtk_widget_get_display(window));
+  if (!monitor) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  // GTK counts in application pixels, which are device pixels / scale.
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  const FitMeasures measures{
+      .work_area = {area.x * scale, area.y * scale, static_cast<uint32_t>(area.width * scale),
+                    static_cast<uint32_t>(area.height * scale)},
+      .frame = {},
+      .scale = static_cast<double>(scale),
+      .position = std::nullopt,
+  };
+  auto fitted = fit_first_window(entry, measures);
+  if (!fitted) return std::nullopt;
+  fitted->client = {fitted->client.width / scale, fitted->client.height / scale};
+  fitted->position = {fitted->position.x / scale, fitted->position.y / scale};
+  return fitted;
 }
 
 }  // namespace
@@ -137,8 +170,14 @@ GtkNativeWindow::~GtkNativeWindow() {
 
 void GtkNativeWindow::apply_entry_flags() {
   GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_set_default_size(window, static_cast<int>(entry_.width),
-                              static_cast<int>(entry_.height));
+  const auto fitted = fit_to_work_area(entry_, window_);
+  if (fitted) {
+    gtk_window_set_default_size(window, static_cast<int>(fitted->client.width),
+                                static_cast<int>(fitted->client.height));
+  } else {
+    gtk_window_set_default_size(window, static_cast<int>(entry_.width),
+                                static_cast<int>(entry_.height));
+  }
   GdkGeometry hints{};
   int hint_mask = 0;
   if (entry_.min_width && entry_.min_height) {
@@ -159,7 +198,9 @@ void GtkNativeWindow::apply_entry_flags() {
   gtk_window_set_deletable(window, entry_.closable);
   gtk_window_set_keep_above(window, entry_.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, entry_.skip_taskbar);
-  if (entry_.x && entry_.y) {
+  if (fitted) {
+    gtk_window_move(window, fitted->position.x, fitted->position.y);
+  } else if (entry_.x && entry_.y) {
     gtk_window_move(window, static_cast<int>(*entry_.x), static_cast<int>(*entry_.y));
   } else if (entry_.center) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);

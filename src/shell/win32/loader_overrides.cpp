@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "shell/win32/registry_values.h"
 #include "shell/win32/system_functions.h"
 
 namespace qelvo::shell::win32 {

@@ -3,12 +3,15 @@
 #include <windows.h>
 
 #include <array>
+#include <cwchar>
 #include <cwctype>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "shell/win32/registry_values.h"
 #include "shell/win32/system_functions.h"
+#include "shell/windows_path.h"
 
 namespace qelvo::shell::win32 {
 
@@ -94,21 +97,62 @@ std::optional<std::wstring> install_folder(const Root& root, const Channel& chan
   return folder;
 }
 
+std::wstring hex4(unsigned value) {
+  static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+  std::wstring text(4, L'0');
+  for (int at = 3; at >= 0; --at, value >>= 4) text[static_cast<size_t>(at)] = kDigits[value & 15];
+  return text;
+}
+
+// The product version in the string table of each language the record
+// lists, in its order: runtimes are not built in US English only.
+std::optional<Version> string_version(const std::vector<BYTE>& record) {
+  struct Translation {
+    WORD language;
+    WORD code_page;
+  };
+  void* found = nullptr;
+  UINT bytes = 0;
+  if (!VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation", &found, &bytes)) {
+    return std::nullopt;
+  }
+  const auto* translations = static_cast<const Translation*>(found);
+  for (UINT i = 0; i < bytes / sizeof(Translation); ++i) {
+    const std::wstring path = L"\\StringFileInfo\\" + hex4(translations[i].language) +
+                              hex4(translations[i].code_page) + L"\\ProductVersion";
+    void* text = nullptr;
+    UINT length = 0;  // characters, with the terminator when there is one
+    if (!VerQueryValueW(record.data(), path.c_str(), &text, &length) || length == 0) continue;
+    std::wstring version(static_cast<const wchar_t*>(text), length);
+    version.resize(std::wcslen(version.c_str()));
+    if (const auto parsed = parse_version(version)) return parsed;
+  }
+  return std::nullopt;
+}
+
 // The version a library's resources give, as the loader reads it for a
-// fixed folder.
-std::optional<std::wstring> product_version(const std::wstring& library) {
+// fixed folder; else the record's fixed part, which every record has.
+std::optional<Version> product_version(const std::wstring& library) {
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(library.c_str(), &ignored);
   if (size == 0) return std::nullopt;
-  std::vector<BYTE> data(size);
-  if (!GetFileVersionInfoW(library.c_str(), 0, size, data.data())) return std::nullopt;
-  void* text = nullptr;
-  UINT length = 0;
-  if (!VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &text, &length) ||
-      length == 0) {
+  std::vector<BYTE> record(size);
+  if (!GetFileVersionInfoW(library.c_str(), 0, size, record.data())) return std::nullopt;
+  if (const auto version = string_version(record)) return version;
+  void* found = nullptr;
+  UINT bytes = 0;
+  if (!VerQueryValueW(record.data(), L"\\", &found, &bytes) || bytes < sizeof(VS_FIXEDFILEINFO)) {
     return std::nullopt;
   }
-  return std::wstring(static_cast<const wchar_t*>(text));
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(found);
+  if (fixed->dwSignature != 0xFEEF04BD) return std::nullopt;
+  return Version{HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+                 HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS)};
+}
+
+std::string version_text(const Version& version) {
+  return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." +
+         std::to_string(version[2]) + "." + std::to_string(version[3]);
 }
 
 std::wstring trimmed(const std::wstring& value) {
@@ -190,12 +234,15 @@ Result<RuntimeInstall, std::string> fixed_runtime(const LoaderOverride& named) {
     return fail(where + " is Microsoft Edge's own, which WebView2 cannot use: " +
                 hresult_text(HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)));
   }
+  // The library loader would resolve the rest against the current folder.
+  if (!is_full_windows_path(std::u16string(folder.begin(), folder.end()))) {
+    return fail(where + " is not a full path");
+  }
   const std::wstring library = library_in(folder);
   if (!is_file(library)) return fail(where + " has no " + text(kLibraryInFolder));
   const auto version = product_version(library);
-  const auto parsed = version ? parse_version(*version) : std::nullopt;
-  if (parsed && *parsed < *parse_version(kOldestUsableRuntime)) {
-    return fail(where + " holds runtime " + text(*version) + ", older than " +
+  if (version && *version < *parse_version(kOldestUsableRuntime)) {
+    return fail(where + " holds runtime " + version_text(*version) + ", older than " +
                 text(kOldestUsableRuntime));
   }
   return RuntimeInstall{library, 1, where};
@@ -217,7 +264,11 @@ Result<RuntimeInstall, std::string> installed_runtime(const LoaderOverrides& ove
       const std::string install = std::string(channel.name) + " " + root.name;
       const std::wstring library = library_in(version_folder);
       std::string skipped;
-      if (!version) {
+      // The library loader would resolve it against the current folder,
+      // wherever that is.
+      if (!is_full_windows_path(std::u16string(version_folder.begin(), version_folder.end()))) {
+        skipped = install + " at " + text(version_folder) + " is not a full path";
+      } else if (!version) {
         skipped = install + " at " + text(version_folder) + " has no version in its name";
       } else if (*version < floor) {
         skipped = install + " " + text(name) + " is older than " + text(kOldestUsableRuntime);

@@ -1,7 +1,6 @@
 #include "shell/win32/system_functions.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "support/unicode/unicode.h"
 
@@ -61,35 +60,6 @@ std::wstring executable_folder() {
   const std::wstring path = executable_path();
   const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-std::optional<std::wstring> registry_text(HKEY root, const std::wstring& key, const wchar_t* name,
-                                          REGSAM view) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::optional<std::wstring> found;
-  DWORD type = 0;
-  DWORD bytes = 0;
-  if (RegQueryValueExW(opened, name, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
-    if (type == REG_DWORD && bytes == sizeof(DWORD)) {
-      DWORD number = 0;
-      if (RegQueryValueExW(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
-                           &bytes) == ERROR_SUCCESS) {
-        found = std::to_wstring(number);
-      }
-    } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
-      std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
-      DWORD read = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-      if (RegQueryValueExW(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
-                           &read) == ERROR_SUCCESS) {
-        found = std::wstring(text.data());
-      }
-    }
-  }
-  RegCloseKey(opened);
-  return found;
 }
 
 bool is_file(const std::wstring& path) {

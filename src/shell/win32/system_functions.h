@@ -44,12 +44,6 @@ std::wstring executable_path();
 // The folder that holds it, without a closing backslash; empty when unknown.
 std::wstring executable_folder();
 
-// A registry value as text: a string, or a number written in decimal. None
-// when the key or value is missing or of another type. `view` may add
-// KEY_WOW64_32KEY.
-std::optional<std::wstring> registry_text(HKEY root, const std::wstring& key, const wchar_t* name,
-                                          REGSAM view = 0);
-
 // A file (not a folder) is at `path`.
 bool is_file(const std::wstring& path);
 

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "shell/first_window_fit.h"
 #include "shell/pixels.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/file_drop.h"
@@ -33,22 +34,6 @@ DWORD window_ex_style(const WindowEntry& entry) {
   DWORD style = WS_EX_WINDOWEDGE | WS_EX_ACCEPTFILES | WS_EX_APPWINDOW;
   if (entry.always_on_top) style |= WS_EX_TOPMOST;
   return style;
-}
-
-// The client size the entry asks for, within its limits (each pair counts
-// only when both halves are present).
-std::pair<double, double> wanted_client_size(const WindowEntry& entry) {
-  double width = entry.width;
-  double height = entry.height;
-  if (entry.min_width && entry.min_height) {
-    width = std::max(width, *entry.min_width);
-    height = std::max(height, *entry.min_height);
-  }
-  if (entry.max_width && entry.max_height) {
-    width = std::min(width, *entry.max_width);
-    height = std::min(height, *entry.max_height);
-  }
-  return {width, height};
 }
 
 SIZE outer_size_for(double logical_width, double logical_height, HWND window, UINT dpi) {
@@ -189,10 +174,56 @@ void Win32NativeWindow::set_icons(const RgbaIcon* icon) {
 }
 
 void Win32NativeWindow::apply_client_size() {
-  const auto [width, height] = wanted_client_size(entry_);
-  const SIZE outer = outer_size_for(width, height, window_, dpi_);
+  if (const auto fitted = fit_to_work_area()) {
+    const RECT client{0, 0, static_cast<LONG>(fitted->client.width),
+                      static_cast<LONG>(fitted->client.height)};
+    const RECT outer =
+        outer_rect_for_client(client, static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)),
+                              static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE)), dpi_);
+    SetWindowPos(window_, nullptr, fitted->position.x, fitted->position.y, outer.right - outer.left,
+                 outer.bottom - outer.top, SWP_NOACTIVATE | SWP_NOZORDER | SWP_ASYNCWINDOWPOS);
+    fitted_ = true;
+    return;
+  }
+  const LogicalSize wanted = wanted_client_size(entry_);
+  const SIZE outer = outer_size_for(wanted.width, wanted.height, window_, dpi_);
   SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER | SWP_ASYNCWINDOWPOS);
+}
+
+std::optional<FittedWindow> Win32NativeWindow::fit_to_work_area() const {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &info)) {
+    return std::nullopt;
+  }
+  const RECT& area = info.rcWork;
+  // The frame of these styles at this DPI: the outer rectangle of an empty
+  // client area.
+  const RECT frame =
+      outer_rect_for_client(RECT{}, static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)),
+                            static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE)), dpi_);
+  // Where the window would go: the entry's place, else the one the system
+  // chose when the window was made.
+  std::optional<PhysicalPosition> position;
+  RECT placed{};
+  const double scale = scale_for_dpi(dpi_);
+  if (entry_.x && entry_.y) {
+    position = PhysicalPosition{to_physical_coordinate(*entry_.x, scale),
+                                to_physical_coordinate(*entry_.y, scale)};
+  } else if (GetWindowRect(window_, &placed)) {
+    position = PhysicalPosition{placed.left, placed.top};
+  }
+  const FitMeasures measures{
+      .work_area = {area.left, area.top,
+                    static_cast<uint32_t>(std::max(0L, area.right - area.left)),
+                    static_cast<uint32_t>(std::max(0L, area.bottom - area.top))},
+      .frame = {static_cast<uint32_t>(frame.right - frame.left),
+                static_cast<uint32_t>(frame.bottom - frame.top)},
+      .scale = scale,
+      .position = position,
+  };
+  return fit_first_window(entry_, measures);
 }
 
 void Win32NativeWindow::apply_placement() {
@@ -201,7 +232,8 @@ void Win32NativeWindow::apply_placement() {
   if (!entry_.closable) {
     EnableMenuItem(GetSystemMenu(window_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
   }
-  if (entry_.x && entry_.y) {
+  // A window shrunk to fit has been placed inside the work area already.
+  if (entry_.x && entry_.y && !fitted_) {
     const double scale = scale_for_dpi(dpi_);
     SetWindowPos(window_, nullptr, to_physical_coordinate(*entry_.x, scale),
                  to_physical_coordinate(*entry_.y, scale), 0, 0,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "shell/first_window_fit.h"
 #include "shell/window_layer.h"
 
 namespace qelvo::shell::win32 {
@@ -82,6 +83,7 @@ class Win32NativeWindow : public NativeWindow {
 
   bool create_native(const WindowSpec& plan);
   void apply_client_size();
+  std::optional<FittedWindow> fit_to_work_area() const;
   void apply_placement();
   void enter_fullscreen();
   void set_icons(const RgbaIcon* icon);
@@ -105,7 +107,8 @@ class Win32NativeWindow : public NativeWindow {
   Theme theme_ = Theme::kLight;
   UINT dpi_ = 96;
   bool fullscreen_ = false;
-  bool ready_ = false;  // creation has finished: changes are reported from here on
+  bool fitted_ = false;  // shrunk and placed to fit the work area at start
+  bool ready_ = false;   // creation has finished: changes are reported from here on
   // A close asked for while the web view is being made waits for the shell
   // to know the window: it could not act on it before.
   bool making_web_view_ = false;

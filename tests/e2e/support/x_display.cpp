@@ -37,7 +37,7 @@ std::string read_display_number(int fd) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(ScreenSize screen) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
   server_ = fork();
@@ -45,7 +45,9 @@ VirtualDisplay::VirtualDisplay() {
     close(pipe_fds[0]);
     setpgid(0, 0);
     const std::string fd = std::to_string(pipe_fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3200x2000x24", "-nolisten",
+    const std::string size =
+        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -133,6 +135,30 @@ bool VirtualDisplay::press_keys(unsigned long window, const std::vector<std::str
   for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
     XTestFakeKeyEvent(display_, *code, False, CurrentTime);
   }
+  XSync(display_, False);
+  return true;
+}
+
+bool VirtualDisplay::announce_work_area(int x, int y, int width, int height) {
+  const Window root = DefaultRootWindow(display_);
+  // Clients believe a hint only from a window manager that is there: its
+  // check window names itself, and the root lists what it supports.
+  const Window check = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom check_atom = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  for (const Window on : {root, check}) {
+    XChangeProperty(display_, on, check_atom, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+  }
+  const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  XChangeProperty(display_, check, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>("test"), 4);
+  const Atom work_area = XInternAtom(display_, "_NET_WORKAREA", False);
+  const long supported[] = {static_cast<long>(work_area), static_cast<long>(check_atom)};
+  XChangeProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(supported), 2);
+  const long area[] = {x, y, width, height};
+  XChangeProperty(display_, root, work_area, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(area), 4);
   XSync(display_, False);
   return true;
 }

@@ -46,9 +46,15 @@ struct WindowClass {
   std::string class_name;
 };
 
+struct ScreenSize {
+  int width = 3200;
+  int height = 2000;
+};
+
 class VirtualDisplay {
  public:
-  VirtualDisplay();  // starts Xvfb on a free display number
+  // Starts Xvfb on a free display number, with one screen of `screen`.
+  explicit VirtualDisplay(ScreenSize screen = {});
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -71,6 +77,9 @@ class VirtualDisplay {
   // the keys (X keysym names) as one chord: pressed in order, released in
   // reverse, through the XTEST extension.
   bool press_keys(unsigned long window, const std::vector<std::string>& keys);
+  // What a window manager with panels says: only this part of the screen
+  // is for windows (EWMH's work area, announced with a supporting window).
+  bool announce_work_area(int x, int y, int width, int height);
   // Every top-level window that is mapped.
   int mapped_window_count();
   // What the window shows now.
