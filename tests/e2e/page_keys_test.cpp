@@ -81,7 +81,9 @@ TEST_F(PageKeysTest, ReloadBackForwardAndPrintAsInABrowser) {
     const std::string report = wait_for("load " + std::to_string(++loads));
     ASSERT_NE(report, "") << step.keys.back() << program_->standard_error();
     const std::string path = nlohmann::json::parse(report)["path"];
-    if (*step.shows) EXPECT_EQ(path, step.shows) << step.keys.back();
+    if (*step.shows) {
+      EXPECT_EQ(path, step.shows) << step.keys.back();
+    }
     shown.push_back(path);
   }
   EXPECT_TRUE(shown[4].starts_with("/ ") || shown[4] == "/") << shown[4];

@@ -17,12 +17,13 @@ struct KeyCase {
   guint keyval;
   guint state;
   std::optional<PageCommand> command;
+  KeyTurn turn = KeyTurn::kAfterPage;  // when the window hears it
 };
 
 constexpr guint kCtrl = GDK_CONTROL_MASK, kShift = GDK_SHIFT_MASK, kAlt = GDK_MOD1_MASK;
 constexpr guint kCapsLock = GDK_LOCK_MASK, kNumLock = GDK_MOD2_MASK, kSuper = GDK_MOD4_MASK;
 
-TEST(PageKeysTest, KeysGiveTheirCommandsWhateverLockIsOn) {
+TEST(PageKeysTest, KeysGiveTheirCommandsAtTheirTurnWhateverLockIsOn) {
   using enum PageCommand;
   const KeyCase cases[] = {
       {"F5", GDK_KEY_F5, 0, kReload},
@@ -32,8 +33,9 @@ TEST(PageKeysTest, KeysGiveTheirCommandsWhateverLockIsOn) {
       {"F5 with the pointer's button down", GDK_KEY_F5, GDK_BUTTON1_MASK, kReload},
       // Shift makes the key an R.
       {"Ctrl+Shift+R", GDK_KEY_R, kCtrl | kShift, kReloadBypassingCache},
-      {"Alt+Left", GDK_KEY_Left, kAlt, kBack},
-      {"Alt+Right", GDK_KEY_Right, kAlt, kForward},
+      // The engine never gives arrow keys back.
+      {"Alt+Left", GDK_KEY_Left, kAlt, kBack, KeyTurn::kBeforePage},
+      {"Alt+Right", GDK_KEY_Right, kAlt, kForward, KeyTurn::kBeforePage},
       {"Ctrl+P", GDK_KEY_p, kCtrl, kPrint},
       {"Ctrl+F", GDK_KEY_f, kCtrl, kFind},
       {"F3", GDK_KEY_F3, 0, kFindNext},
@@ -57,8 +59,10 @@ TEST(PageKeysTest, KeysGiveTheirCommandsWhateverLockIsOn) {
       {"Ctrl+U", GDK_KEY_u, kCtrl, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(page_command_for(c.keyval, static_cast<GdkModifierType>(c.state)), c.command)
-        << c.name;
+    const auto state = static_cast<GdkModifierType>(c.state);
+    const auto other = c.turn == KeyTurn::kAfterPage ? KeyTurn::kBeforePage : KeyTurn::kAfterPage;
+    EXPECT_EQ(page_command_for(c.keyval, state, c.turn), c.command) << c.name;
+    EXPECT_EQ(page_command_for(c.keyval, state, other), std::nullopt) << c.name << ", other turn";
   }
 }
 

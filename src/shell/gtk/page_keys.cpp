@@ -16,8 +16,8 @@ constexpr PageKey kPageKeys[] = {
     {GDK_KEY_F5, kNone, PageCommand::kReload},
     {GDK_KEY_r, kCtrl, PageCommand::kReload},
     {GDK_KEY_r, kCtrlShift, PageCommand::kReloadBypassingCache},
-    {GDK_KEY_Left, kAlt, PageCommand::kBack},
-    {GDK_KEY_Right, kAlt, PageCommand::kForward},
+    {GDK_KEY_Left, kAlt, PageCommand::kBack, KeyTurn::kBeforePage},
+    {GDK_KEY_Right, kAlt, PageCommand::kForward, KeyTurn::kBeforePage},
     {GDK_KEY_p, kCtrl, PageCommand::kPrint},
     {GDK_KEY_f, kCtrl, PageCommand::kFind},
     {GDK_KEY_F3, kNone, PageCommand::kFindNext},
@@ -37,12 +37,15 @@ std::span<const PageKey> page_keys() {
   return kPageKeys;
 }
 
-std::optional<PageCommand> page_command_for(guint keyval, GdkModifierType state) {
+std::optional<PageCommand> page_command_for(guint keyval, GdkModifierType state, KeyTurn turn) {
   // Shift turns r into R, and so does Caps Lock without Shift.
   const guint key = gdk_keyval_to_lower(keyval);
   const auto modifiers = static_cast<GdkModifierType>(state & kBindingModifiers);
   for (const PageKey& binding : kPageKeys) {
-    if (binding.keyval == key && binding.modifiers == modifiers) return binding.command;
+    if (binding.keyval == key && binding.modifiers == modifiers) {
+      if (binding.turn != turn) return std::nullopt;
+      return binding.command;
+    }
   }
   return std::nullopt;
 }

@@ -6,10 +6,11 @@ PageShortcuts::PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOver
     : window_(window),
       web_view_(WEBKIT_WEB_VIEW(g_object_ref(web_view))),
       find_bar_(web_view, overlay) {
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_before_page), this);
   // After the window's own handler, which offers the key to the focused
   // widget first: the web view (and so the page), or the find bar's entry.
   // What reaches us is what they left.
-  g_signal_connect_after(window_, "key-press-event", G_CALLBACK(on_key), this);
+  g_signal_connect_after(window_, "key-press-event", G_CALLBACK(on_key_after_page), this);
 }
 
 PageShortcuts::~PageShortcuts() {
@@ -18,11 +19,19 @@ PageShortcuts::~PageShortcuts() {
   g_object_unref(web_view_);
 }
 
-gboolean PageShortcuts::on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
-  const auto command = page_command_for(event->keyval, static_cast<GdkModifierType>(event->state));
-  if (!command) return FALSE;
-  static_cast<PageShortcuts*>(data)->run(*command);
-  return TRUE;
+bool PageShortcuts::run_key(const GdkEventKey* event, KeyTurn turn) {
+  const auto command =
+      page_command_for(event->keyval, static_cast<GdkModifierType>(event->state), turn);
+  if (command) run(*command);
+  return command.has_value();
+}
+
+gboolean PageShortcuts::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self) {
+  return static_cast<PageShortcuts*>(self)->run_key(event, KeyTurn::kBeforePage);
+}
+
+gboolean PageShortcuts::on_key_after_page(GtkWidget*, GdkEventKey* event, gpointer self) {
+  return static_cast<PageShortcuts*>(self)->run_key(event, KeyTurn::kAfterPage);
 }
 
 void PageShortcuts::run(PageCommand command) {

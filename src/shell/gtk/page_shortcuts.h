@@ -5,6 +5,8 @@
 // it back unconsumed: the engine sends every key to the page, and gives it
 // to the widget hierarchy again only if no handler of the page cancelled it.
 // So a page that takes Ctrl+R for itself keeps it, as in the Windows edition.
+// The arrow keys never come back (page_keys.h): Alt+Left and Alt+Right are
+// taken before the page sees them.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -31,7 +33,9 @@ class PageShortcuts {
 
  private:
   void print();
-  static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self);
+  bool run_key(const GdkEventKey* event, KeyTurn turn);
+  static gboolean on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean on_key_after_page(GtkWidget*, GdkEventKey* event, gpointer self);
 
   GtkWindow* window_;
   WebKitWebView* web_view_;  // our reference
