@@ -409,19 +409,22 @@ class PageKeysTest : public GtkWindowTest {
 };
 
 // A word three times, in three paragraphs; the title says which paragraph
-// the selection is in, and which key the page last had.
+// the selection is in, and every key the page has had.
 class FindBarTest : public PageKeysTest {
   std::string page() const override {
     return R"(<title>loading</title>
       <p id=a>kiwi one</p><p id=b>two KIWI</p><p id=c>three kiwi</p>
       <script>
+        let at = '', keys = [];
+        const show = () => { document.title = at + ' / ' + keys.join(' '); };
         document.addEventListener('selectionchange', () => {
           const node = getSelection().anchorNode;
           const element = node && (node.nodeType === 1 ? node : node.parentElement);
           const paragraph = element && element.closest('p');
-          if (paragraph) document.title = 'at ' + paragraph.id;
+          if (paragraph) at = 'at ' + paragraph.id;
+          show();
         });
-        addEventListener('keydown', (e) => { document.title = 'key ' + e.key; });
+        addEventListener('keydown', (e) => { keys.push(e.key); show(); });
         document.title = 'ready';
       </script>)";
   }
@@ -429,11 +432,15 @@ class FindBarTest : public PageKeysTest {
 
 TEST_F(FindBarTest, FindsAsYouTypeStepsBothWaysAndGivesTheKeyboardBack) {
   ASSERT_TRUE(press({"Control_L", "f"}));
-  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(entry_); }));
-  // The page had Ctrl+F first, and left it.
-  EXPECT_EQ(title(), "key f");
+  // Typed the moment the bar has the keyboard, before it is on the screen:
+  // the keys come in ahead of the redraw.
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (!gtk_widget_has_focus(entry_) && std::chrono::steady_clock::now() < limit) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  ASSERT_TRUE(gtk_widget_has_focus(entry_));
   type("kiwi");
-  ASSERT_TRUE(pump_until([&] { return count() == "3 matches" && title() == "at a"; }))
+  ASSERT_TRUE(pump_until([&] { return count() == "3 matches" && title().starts_with("at a /"); }))
       << count() << " / " << title();
 
   const struct {
@@ -450,7 +457,7 @@ TEST_F(FindBarTest, FindsAsYouTypeStepsBothWaysAndGivesTheKeyboardBack) {
   };
   for (const auto& step : steps) {
     ASSERT_TRUE(press(step.keys));
-    ASSERT_TRUE(pump_until([&] { return title() == step.at; }))
+    ASSERT_TRUE(pump_until([&] { return title().starts_with(step.at); }))
         << step.keys.back() << ": " << title();
   }
   EXPECT_EQ(count(), "3 matches");
@@ -459,7 +466,9 @@ TEST_F(FindBarTest, FindsAsYouTypeStepsBothWaysAndGivesTheKeyboardBack) {
   ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(GTK_WIDGET(view_)); }));
   EXPECT_FALSE(find_bar_open());
   ASSERT_TRUE(press({"x"}));
-  EXPECT_TRUE(pump_until([&] { return title() == "key x"; })) << title();
+  // The page had Ctrl+F first, and left it; nothing typed in the bar reached
+  // it, and the next key is its own.
+  EXPECT_TRUE(pump_until([&] { return title().ends_with("/ Control f x"); })) << title();
   EXPECT_EQ(commits_, 0);
 }
 

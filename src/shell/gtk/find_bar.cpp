@@ -94,6 +94,10 @@ bool FindBar::is_open() const {
 
 void FindBar::open() {
   gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
+  // The entry of a bar never shown has no window until the next redraw, and
+  // GTK drops the keys it is given until then: those typed right after
+  // Ctrl+F.
+  gtk_widget_realize(entry_);
   // Selects what the entry holds, so typing replaces it.
   gtk_widget_grab_focus(entry_);
   find();
