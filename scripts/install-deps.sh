@@ -12,6 +12,8 @@ packages=(
   xvfb xauth libx11-dev libxtst-dev
   # The web content process's sandbox (WebKitGTK starts it through these).
   bubblewrap xdg-dbus-proxy
+  # The dictionary the spell-checking tests check English with.
+  hunspell-en-us
   # Syntax check of the assembled page scripts.
   nodejs
   # Fuzz targets (libFuzzer) and sanitizer runs.

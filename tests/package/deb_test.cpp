@@ -125,6 +125,8 @@ TEST(DebPackage, DependsOnTheLibrariesTheProgramLinksAtTheVersionsItNeeds) {
   for (const char* program : {"bubblewrap", "xdg-dbus-proxy"}) {
     EXPECT_NE(depends.find(program), std::string::npos) << program << " in: " << depends;
   }
+  // Spell checking needs a dictionary; any will do, English is the fallback.
+  EXPECT_EQ(control_field("Recommends"), "hunspell-en-us | hunspell-dictionary");
   const CommandResult file = run("file -b '" + (kRoot / "usr/bin/qelvochat").string() + "'");
   EXPECT_NE(file.output.find(", stripped"), std::string::npos) << file.output;
 }

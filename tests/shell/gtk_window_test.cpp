@@ -387,5 +387,260 @@ TEST(UriList, KeepsLocalFilesInOrderAndDecodesThem) {
   EXPECT_EQ(paths, (std::vector<std::string>{"/tmp/b c.txt", "/tmp/a"}));
 }
 
+// The service is a page that the test serves from loopback, and the keys come
+// from the keyboard device (XTEST) through the window's own event handling.
+class PageKeysTest : public GtkWindowTest {
+ protected:
+  std::string service_address() const override {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+  }
+  virtual std::string page() const = 0;
+
+  void SetUp() override {
+    GtkWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
+    GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
+    view_ = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
+    ASSERT_TRUE(view_);
+    entry_ = descendant(overlay, GTK_TYPE_SEARCH_ENTRY);
+    ASSERT_TRUE(entry_);
+    count_ = GTK_LABEL(descendant(gtk_widget_get_parent(entry_), GTK_TYPE_LABEL));
+    ASSERT_TRUE(count_);
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer commits) {
+                       if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<int*>(commits);
+                     }),
+                     &commits_);
+    ASSERT_TRUE(pump_until([&] { return title() == "ready"; }, 30s)) << title();
+    const auto window = display_.wait_for_window(gtk_window_get_title(gtk_window_), 10s);
+    ASSERT_TRUE(window);
+    xid_ = window->id;
+    commits_ = 0;
+    // The window manager's part: the window has the keyboard.
+    ASSERT_TRUE(display_.press_keys(xid(), {}));
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(GTK_WIDGET(view_)); }));
+  }
+
+  void TearDown() override {
+    if (view_) g_signal_handlers_disconnect_by_data(view_, &commits_);
+    GtkWindowTest::TearDown();
+  }
+
+  static GtkWidget* descendant(GtkWidget* root, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child && !found; child = child->next) {
+      found = descendant(GTK_WIDGET(child->data), type);
+    }
+    g_list_free(children);
+    return found;
+  }
+
+  // The window as the X server knows it.
+  unsigned long xid() const { return xid_; }
+  std::string title() const {
+    const gchar* text = webkit_web_view_get_title(view_);
+    return text ? text : "";
+  }
+  std::string count() const { return gtk_label_get_text(count_); }
+  bool find_bar_open() const {
+    return gtk_revealer_get_reveal_child(
+        GTK_REVEALER(gtk_widget_get_ancestor(entry_, GTK_TYPE_REVEALER)));
+  }
+
+  // One chord; the X server keeps the order of chords, the window handles
+  // them when the test next waits.
+  bool press(const std::vector<std::string>& keys) { return display_.press_keys(xid(), keys); }
+  void type(const std::string& word) {
+    for (char c : word) ASSERT_TRUE(press({c == ' ' ? std::string("space") : std::string(1, c)}));
+  }
+
+  const uint16_t port_ = testing::closed_loopback_port();
+  testing::LoopbackServer server_{
+      port_, [this](const testing::HttpRequest& request) {
+        if (request.path() != "/") return testing::HttpResponse{404, "text/plain", ""};
+        return testing::HttpResponse{200, "text/html; charset=utf-8", page()};
+      }};
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* entry_ = nullptr;
+  GtkLabel* count_ = nullptr;
+  int commits_ = 0;
+  unsigned long xid_ = 0;
+};
+
+// A word three times, in three paragraphs; the title says which paragraph
+// the selection is in, and every key the page has had.
+class FindBarTest : public PageKeysTest {
+  std::string page() const override {
+    return R"(<title>loading</title>
+      <p id=a>kiwi one</p><p id=b>two KIWI</p><p id=c>three kiwi</p>
+      <script>
+        let at = '', keys = [];
+        const show = () => { document.title = at + ' / ' + keys.join(' '); };
+        document.addEventListener('selectionchange', () => {
+          const node = getSelection().anchorNode;
+          const element = node && (node.nodeType === 1 ? node : node.parentElement);
+          const paragraph = element && element.closest('p');
+          if (paragraph) at = 'at ' + paragraph.id;
+          show();
+        });
+        addEventListener('keydown', (e) => { keys.push(e.key); show(); });
+        document.title = 'ready';
+      </script>)";
+  }
+};
+
+TEST_F(FindBarTest, FindsAsYouTypeStepsBothWaysAndGivesTheKeyboardBack) {
+  ASSERT_TRUE(press({"Control_L", "f"}));
+  // Typed the moment the bar has the keyboard, before it is on the screen:
+  // the keys come in ahead of the redraw.
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (!gtk_widget_has_focus(entry_) && std::chrono::steady_clock::now() < limit) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  ASSERT_TRUE(gtk_widget_has_focus(entry_));
+  type("kiwi");
+  ASSERT_TRUE(pump_until([&] { return count() == "3 matches" && title().starts_with("at a /"); }))
+      << count() << " / " << title();
+
+  const struct {
+    std::vector<std::string> keys;
+    const char* at;
+  } steps[] = {
+      {{"Return"}, "at b"},
+      {{"Return"}, "at c"},
+      {{"Return"}, "at a"},
+      {{"Shift_L", "Return"}, "at c"},
+      {{"F3"}, "at a"},
+      {{"Shift_L", "F3"}, "at c"},
+      {{"Shift_L", "F3"}, "at b"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(press(step.keys));
+    ASSERT_TRUE(pump_until([&] { return title().starts_with(step.at); }))
+        << step.keys.back() << ": " << title();
+  }
+  EXPECT_EQ(count(), "3 matches");
+
+  ASSERT_TRUE(press({"Escape"}));
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(GTK_WIDGET(view_)); }));
+  EXPECT_FALSE(find_bar_open());
+  ASSERT_TRUE(press({"x"}));
+  // The page had Ctrl+F first, and left it; nothing typed in the bar reached
+  // it, and the next key is its own.
+  EXPECT_TRUE(pump_until([&] { return title().ends_with("/ Control f x"); })) << title();
+  EXPECT_EQ(commits_, 0);
+}
+
+// A page that keeps every key it is given, floods its document with made-up
+// key events and pulls the keyboard back to itself all the time. It lets
+// Ctrl+F through, so that there is a find bar to attack.
+class HostileKeysPageTest : public PageKeysTest {
+  std::string page() const override {
+    return R"(<title>loading</title><p>kiwi kiwi kiwi</p><input id=field>
+      <script>
+        addEventListener('keydown', (e) => {
+          if (e.ctrlKey && e.key === 'f') return;
+          e.preventDefault();
+          e.stopImmediatePropagation();
+          const modifier = ['Control', 'Shift', 'Alt'].includes(e.key);
+          if (e.isTrusted && !modifier) document.title = 'kept ' + e.key;
+        }, true);
+        const keys = ['F5', 'Escape', 'Enter', 'F3', 'r', 'f', 'p'];
+        setInterval(() => {
+          for (let i = 0; i < 50; i++) {
+            for (const key of keys) {
+              const init = { key, ctrlKey: key.length === 1, bubbles: true, cancelable: true };
+              (document.activeElement || document).dispatchEvent(new KeyboardEvent('keydown', init));
+              dispatchEvent(new KeyboardEvent('keyup', init));
+            }
+          }
+          document.getElementById('field').focus();
+          window.focus();
+        }, 4);
+        document.title = 'ready';
+      </script>)";
+  }
+};
+
+TEST_F(HostileKeysPageTest, NeitherFloodsNorCancelledKeysBreakTheFindBar) {
+  ASSERT_TRUE(press({"F5"}));
+  ASSERT_TRUE(pump_until([&] { return title() == "kept F5"; })) << title();
+
+  ASSERT_TRUE(press({"Control_L", "f"}));
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(entry_); }));
+  type("kiwi");
+  ASSERT_TRUE(pump_until([&] { return count() == "3 matches"; })) << count();
+  // What is typed in the bar never reaches the page, however it grabs.
+  EXPECT_TRUE(gtk_widget_has_focus(entry_));
+  EXPECT_EQ(title(), "kept F5");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry_)), "kiwi");
+
+  ASSERT_TRUE(press({"Escape"}));
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(GTK_WIDGET(view_)); }));
+  EXPECT_FALSE(find_bar_open());
+  ASSERT_TRUE(press({"Control_L", "r"}));
+  ASSERT_TRUE(pump_until([&] { return title() == "kept r"; })) << title();
+  // Nothing the page made up, and nothing it kept, reloaded it.
+  EXPECT_EQ(commits_, 0);
+}
+
+// A misspelt word typed into a text area.
+class SpellingTest : public PageKeysTest {
+  std::string page() const override {
+    return R"(<title>loading</title>
+      <textarea id=text style="position:fixed; left:0; top:0; width:600px; height:200px;
+          margin:0; padding:0; border:0; font:40px sans-serif"></textarea>
+      <script>
+        const text = document.getElementById('text');
+        text.addEventListener('input', () => { document.title = 'typed ' + text.value; });
+        addEventListener('load', () => {
+          text.focus();
+          document.title = 'ready';
+        });
+      </script>)";
+  }
+};
+
+TEST_F(SpellingTest, AMisspeltWordGetsSuggestionsInTheContextMenu) {
+  type("wrold ");
+  ASSERT_TRUE(pump_until([&] { return title() == "typed wrold"; })) << title();
+  std::vector<std::string> guesses;
+  bool asked = false;
+  struct Menu {
+    std::vector<std::string>* guesses;
+    bool* asked;
+  } menu{&guesses, &asked};
+  g_signal_connect(view_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* items, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer data) -> gboolean {
+                     auto* into = static_cast<Menu*>(data);
+                     *into->asked = true;
+                     for (GList* item = webkit_context_menu_get_items(items); item;
+                          item = item->next) {
+                       auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+                       if (webkit_context_menu_item_get_stock_action(entry) !=
+                           WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS) {
+                         continue;
+                       }
+                       // The menu item's label is only on its GtkAction.
+                       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                       into->guesses->push_back(
+                           gtk_action_get_label(webkit_context_menu_item_get_action(entry)));
+                       G_GNUC_END_IGNORE_DEPRECATIONS
+                     }
+                     return TRUE;  // no menu on the screen
+                   }),
+                   &menu);
+  ASSERT_TRUE(display_.click(xid(), 50, 25, 3));
+  ASSERT_TRUE(pump_until([&] { return asked; }));
+  g_signal_handlers_disconnect_by_data(view_, &menu);
+  EXPECT_NE(std::find(guesses.begin(), guesses.end(), "world"), guesses.end())
+      << ::testing::PrintToString(guesses);
+}
+
 }  // namespace
 }  // namespace qelvo::shell

@@ -4,6 +4,7 @@
 #include "shell/gtk/browsing_defaults.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/ipc_script.h"
+#include "shell/gtk/page_shortcuts.h"
 #include "shell/gtk/web_view_factory.h"
 #include "shell/pixels.h"
 
@@ -140,6 +141,8 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(web_view_), "service");
   browsing_ = std::make_unique<BrowsingDefaults>(GTK_WINDOW(window_), web_view_, stack_);
   gtk_container_add(GTK_CONTAINER(window_), browsing_->content());
+  shortcuts_ = std::make_unique<PageShortcuts>(GTK_WINDOW(window_), web_view_,
+                                               GTK_OVERLAY(browsing_->content()));
   unreachable_ =
       std::make_unique<UnreachablePage>(GTK_STACK(stack_), web_view_, [this] { load_service(); });
   theme_ = entry_.theme.value_or(system_theme());
@@ -154,6 +157,7 @@ GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
   file_drop_.reset();
   forget_unreachable_page();
+  forget_shortcuts();
   browsing_.reset();
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -220,6 +224,8 @@ void GtkNativeWindow::connect_signals() {
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
   g_signal_connect(web_view_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(web_view_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(shortcuts_->find_entry(), "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(shortcuts_->find_entry(), "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -259,6 +265,7 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
   self->destroyed_ = true;
   self->file_drop_.reset();
   self->forget_unreachable_page();
+  self->forget_shortcuts();
   self->browsing_.reset();
   self->web_view_ = nullptr;
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), self);
@@ -313,9 +320,17 @@ void GtkNativeWindow::forget_unreachable_page() {
   unreachable_.reset();
 }
 
+void GtkNativeWindow::forget_shortcuts() {
+  if (!shortcuts_) return;
+  // The entry lives on in the window's widgets until they go.
+  g_signal_handlers_disconnect_by_data(shortcuts_->find_entry(), this);
+  shortcuts_.reset();
+}
+
 bool GtkNativeWindow::has_focus() const {
   if (destroyed_) return false;
   if (web_view_ && gtk_widget_has_focus(GTK_WIDGET(web_view_))) return true;
+  if (shortcuts_ && gtk_widget_has_focus(shortcuts_->find_entry())) return true;
   WebKitWebView* page = unreachable_ ? unreachable_->view() : nullptr;
   return page && gtk_widget_has_focus(GTK_WIDGET(page));
 }

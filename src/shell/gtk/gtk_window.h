@@ -16,6 +16,7 @@ namespace qelvo::shell::gtk {
 
 class BrowsingDefaults;
 class FileDropTarget;
+class PageShortcuts;
 
 class GtkNativeWindow : public NativeWindow {
  public:
@@ -68,6 +69,8 @@ class GtkNativeWindow : public NativeWindow {
   bool has_focus() const;
   // Stops the unreachable page's retries; the window keeps its widgets.
   void forget_unreachable_page();
+  // Unbinds the keys; the find bar stays among the window's widgets.
+  void forget_shortcuts();
   // A main-frame load of `address` failed, before its document was shown
   // (`before_commit`) or after: the unreachable page when it was the
   // service's, else the way back to the service.
@@ -111,6 +114,8 @@ class GtkNativeWindow : public NativeWindow {
   std::optional<bool> focus_reported_;
   // Permission prompts and downloads of this window's page.
   std::unique_ptr<BrowsingDefaults> browsing_;
+  // Reload, back and forward, print and find from the keyboard.
+  std::unique_ptr<PageShortcuts> shortcuts_;
   DocumentGate documents_;
   // The last commit was a document of the service's.
   bool showing_service_ = false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/gtk/ipc_script.h"
+#include "shell/gtk/spelling.h"
 #include "shell/gtk/web_process_sandbox.h"
 
 namespace qelvo::shell::gtk {
@@ -53,6 +54,7 @@ WebKitWebContext* make_context(const WindowSpec& plan) {
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context, list.data());
   }
+  check_spelling(context);
   return context;
 }
 

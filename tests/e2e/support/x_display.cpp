@@ -290,7 +290,7 @@ std::optional<Screenshot> VirtualDisplay::capture(unsigned long window) {
   return shot;
 }
 
-bool VirtualDisplay::click(unsigned long window, int x, int y) {
+bool VirtualDisplay::click(unsigned long window, int x, int y, unsigned button) {
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) return false;
   int root_x = 0, root_y = 0;
@@ -300,10 +300,10 @@ bool VirtualDisplay::click(unsigned long window, int x, int y) {
   XTestFakeMotionEvent(display_, DefaultScreen(display_), root_x, root_y, CurrentTime);
   XSync(display_, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
   XSync(display_, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
   XSync(display_, False);
   return true;
 }

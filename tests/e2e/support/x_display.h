@@ -84,9 +84,9 @@ class VirtualDisplay {
   int mapped_window_count();
   // What the window shows now.
   std::optional<Screenshot> capture(unsigned long window);
-  // A left click at a point of the window, through the XTEST extension, as
-  // if from the pointer device.
-  bool click(unsigned long window, int x, int y);
+  // A click at a point of the window, through the XTEST extension, as if
+  // from the pointer device: `button` 1 is the left one, 3 the right one.
+  bool click(unsigned long window, int x, int y, unsigned button = 1);
 
  private:
   std::optional<WindowGeometry> find_window(const std::string& title);

@@ -1,0 +1,49 @@
+// The keys a desktop browser answers for its page (page_keys.h), on one
+// window and its web view: reload, back and forward, print, find in page.
+//
+// The page comes first. The window hears a key only when the web view hands
+// it back unconsumed: the engine sends every key to the page, and gives it
+// to the widget hierarchy again only if no handler of the page cancelled it.
+// So a page that takes Ctrl+R for itself keeps it, as in the Windows edition.
+// The arrow keys never come back (page_keys.h): Alt+Left and Alt+Right are
+// taken before the page sees them.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "shell/gtk/find_bar.h"
+#include "shell/gtk/page_keys.h"
+
+namespace qelvo::shell::gtk {
+
+class PageShortcuts {
+ public:
+  // `overlay` is the window's content; the find bar goes into it.
+  PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOverlay* overlay);
+  ~PageShortcuts();
+  PageShortcuts(const PageShortcuts&) = delete;
+  PageShortcuts& operator=(const PageShortcuts&) = delete;
+
+  void run(PageCommand command);
+  // The find bar's entry: the keyboard there is still in the window.
+  GtkWidget* find_entry() const { return find_bar_.entry(); }
+
+ private:
+  void print();
+  bool run_key(const GdkEventKey* event, KeyTurn turn);
+  static gboolean on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean on_key_after_page(GtkWidget*, GdkEventKey* event, gpointer self);
+
+  GtkWindow* window_;
+  WebKitWebView* web_view_;  // our reference
+  FindBar find_bar_;
+  // Whether our print dialog is up. Shared with the dialog, which can
+  // outlive us: it runs an event loop of its own.
+  std::shared_ptr<bool> printing_ = std::make_shared<bool>(false);
+  guint print_source_ = 0;
+};
+
+}  // namespace qelvo::shell::gtk
