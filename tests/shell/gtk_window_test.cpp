@@ -293,6 +293,10 @@ TEST(UnreachablePage, SaysWhyInPlainWords) {
   EXPECT_EQ(hostile.find("<img"), std::string::npos);
   EXPECT_NE(hostile.find("&lt;img src=x onerror=alert(1)&gt; &amp; &quot;&#39;"),
             std::string::npos);
+  // Nor is a mark of the page's in a text filled in.
+  EXPECT_NE(gtk::unreachable_page_html(Unreachable::kOther, "http://a.test/{{note}}", "{{detail}}")
+                .find("http://a.test/{{note}}<br><code>{{detail}}</code>"),
+            std::string::npos);
 
   EXPECT_EQ(gtk::retry_delay_seconds(0), 10u);
   EXPECT_EQ(gtk::retry_delay_seconds(1), 20u);

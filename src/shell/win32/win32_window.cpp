@@ -249,9 +249,11 @@ void Win32NativeWindow::evaluate_script(const std::string& script) {
   if (web_view_) web_view_->evaluate_script(script);
 }
 
-Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& plan) {
+Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& plan,
+                                                           FirstPage first) {
+  plan_ = plan;
   making_web_view_ = true;
-  auto created = WebView2::create(*this, plan);
+  auto created = WebView2::create(*this, plan, first);
   making_web_view_ = false;
   // Asked again from the loop, once the shell has the window.
   if (close_pending_ && window_) PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -261,6 +263,24 @@ Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& pla
   }
   web_view_ = std::move(created).value();
   return {};
+}
+
+void Win32NativeWindow::restart_web_view(FirstPage first) {
+  // Not inside the runtime's own report: the old web view is released
+  // first, and the new one waits for the runtime in a nested loop.
+  ui_queue_.post([this, first, alive = alive_] {
+    if (!*alive || !window_ || !plan_) return;
+    if (web_view_host_) RemoveWindowSubclass(window_, web_view_hook, kWebViewHookId);
+    web_view_host_ = nullptr;
+    web_view_.reset();
+    // A runtime that cannot be started again leaves the window empty; the
+    // close box still works, and the next start of the program tries again.
+    (void)start_web_view(WindowSpec(*plan_), first);
+  });
+}
+
+Recovery Win32NativeWindow::process_ended(const ProcessEnded& ended) {
+  return events_ ? events_->on_process_ended(ended) : Recovery::kNone;
 }
 
 void Win32NativeWindow::deliver_page_message(std::string text) {
