@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "shell/pixels.h"
@@ -266,16 +267,24 @@ Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& pla
 }
 
 void Win32NativeWindow::restart_web_view(FirstPage first) {
+  // The runtime may report its end more than once before we get to it: one
+  // new web view, showing what was asked for last.
+  const bool posted = pending_restart_.has_value();
+  pending_restart_ = first;
+  if (posted) return;
   // Not inside the runtime's own report: the old web view is released
   // first, and the new one waits for the runtime in a nested loop.
-  ui_queue_.post([this, first, alive = alive_] {
-    if (!*alive || !window_ || !plan_) return;
+  ui_queue_.post([this, alive = alive_] {
+    if (!*alive) return;
+    const auto page = std::exchange(pending_restart_, std::nullopt);
+    // A web view being made already is the new one.
+    if (!page || !window_ || !plan_ || making_web_view_) return;
     if (web_view_host_) RemoveWindowSubclass(window_, web_view_hook, kWebViewHookId);
     web_view_host_ = nullptr;
     web_view_.reset();
     // A runtime that cannot be started again leaves the window empty; the
     // close box still works, and the next start of the program tries again.
-    (void)start_web_view(WindowSpec(*plan_), first);
+    (void)start_web_view(WindowSpec(*plan_), *page);
   });
 }
 

@@ -116,6 +116,8 @@ class Win32NativeWindow : public NativeWindow {
   WebViewHost* web_view_host_ = nullptr;
   std::unique_ptr<WebView2> web_view_;
   std::optional<WindowSpec> plan_;
+  // A new web view is to be made, showing this first.
+  std::optional<FirstPage> pending_restart_;
   Theme theme_ = Theme::kLight;
   UINT dpi_ = 96;
   bool fullscreen_ = false;

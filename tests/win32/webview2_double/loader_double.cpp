@@ -140,6 +140,10 @@ LPWSTR hand_out(const std::wstring& text) {
 struct Step {
   std::string action;
   std::string argument;
+  // Put in by the runtime itself (the commit after a navigation or a
+  // reload), not by the script: a `wait-call` looks on from the script's own
+  // step before it.
+  bool injected = false;
 };
 
 struct Page {
@@ -503,7 +507,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     source_ = uri;
     if (!navigated_) {
       navigated_ = true;
-      page().steps.push_front({"commit", utf8(uri)});
+      page().steps.push_front({"commit", utf8(uri), true});
     }
     if (!page().started) {
       page().started = true;
@@ -518,7 +522,7 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   HRESULT STDMETHODCALLTYPE Reload() override {
     record("Reload");
     // A new document at the same address, before anything else the page does.
-    page().steps.push_front({"commit", utf8(source_)});
+    page().steps.push_front({"commit", utf8(source_), true});
     return outcome_of("Reload");
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler* handler,
@@ -897,7 +901,7 @@ void run_steps() {
     }
     state.steps.pop_front();
     record("step " + step.action + (step.argument.empty() ? "" : " " + step.argument));
-    state.next_call = recorded().size();
+    if (!step.injected) state.next_call = recorded().size();
     if (step.action == "sleep") {
       state.sleep_until = GetTickCount64() + std::stoul(step.argument);
     } else if (step.action == "post" && web_view) {
