@@ -62,4 +62,8 @@ void Window::on_external_navigation(std::string address) {
   owner_.external_navigation(*this, std::move(address));
 }
 
+Recovery Window::on_process_ended(const ProcessEnded& ended) {
+  return recoveries_.decide(ended, RecoveryPacer::Clock::now());
+}
+
 }  // namespace qelvo::shell

@@ -64,6 +64,7 @@ class Window : public WindowEvents, public std::enable_shared_from_this<Window> 
   void on_change(const WindowChange& change) override;
   void on_page_message(std::string text) override;
   void on_external_navigation(std::string address) override;
+  Recovery on_process_ended(const ProcessEnded& ended) override;
 
  private:
   WindowOwner& owner_;
@@ -71,6 +72,7 @@ class Window : public WindowEvents, public std::enable_shared_from_this<Window> 
   std::unique_ptr<NativeWindow> native_;
   PageDocument document_;
   std::vector<Listener> listeners_;
+  RecoveryPacer recoveries_;
 };
 
 }  // namespace qelvo::shell

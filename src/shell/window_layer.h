@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/errors.h"
+#include "shell/process_recovery.h"
 #include "shell/rgba_icon.h"
 #include "shell/window_change.h"
 #include "shell/window_entry.h"
@@ -36,6 +37,9 @@ class WindowEvents {
   // document; whether the system's handler gets the address is not the
   // backend's call.
   virtual void on_external_navigation(std::string /*address*/) {}
+  // A process of the window's web engine ended or stopped answering. The
+  // answer is what the backend does about it.
+  virtual Recovery on_process_ended(const ProcessEnded& /*ended*/) { return Recovery::kNone; }
 };
 
 // One monitor as the system reports it, in physical pixels.

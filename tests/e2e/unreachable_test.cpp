@@ -11,6 +11,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/own_page_button.h"
 #include "support/page_harness.h"
 #include "support/program_fixture.h"
 
@@ -21,35 +22,17 @@ using namespace std::chrono_literals;
 
 class UnreachableTest : public ProgramFixture {
  protected:
-  // The retry button's colour (src/shell/gtk/unreachable_page.html): nothing
-  // else in the window has it.
-  static std::optional<Screenshot::Box> find_button(const Screenshot& shot) {
-    return shot.find(0x25, 0x63, 0xeb, 500);
-  }
-
   std::optional<Screenshot::Box> wait_for_button(const WindowGeometry& window,
                                                  std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (const auto shot = display_.capture(window.id)) {
-        if (const auto button = find_button(*shot)) {
-          shot->keep("unreachable-page");
-          return button;
-        }
-      }
-      std::this_thread::sleep_for(200ms);
-    }
-    return std::nullopt;
+    return wait_for_own_page_button(display_, window, timeout, "unreachable-page");
   }
 
   bool button_shown(const WindowGeometry& window) {
-    const auto shot = display_.capture(window.id);
-    return shot && find_button(*shot);
+    return own_page_button_shown(display_, window);
   }
 
   void press(const WindowGeometry& window, const Screenshot::Box& button) {
-    ASSERT_TRUE(display_.click(window.id, (button.left + button.right) / 2,
-                               (button.top + button.bottom) / 2));
+    ASSERT_TRUE(press_own_page_button(display_, window, button));
   }
 
   // The service: a page that reports what the bridge answers it.

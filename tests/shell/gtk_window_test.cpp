@@ -212,6 +212,48 @@ TEST_F(GtkWindowTest, DroppedPathsReachTheFileScopeBeforeListenersHearOfThem) {
   EXPECT_TRUE(allowed_when_heard);
 }
 
+// The program's own termination of its web process loads nothing; a crash
+// loads the service again. Both put the dead document out of force.
+TEST_F(GtkWindowTest, AWebProcessEndedOnTheProgramsRequestIsNotLoadedAgain) {
+  GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
+  GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
+  auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
+  ASSERT_TRUE(service);
+  ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(service); }, 30s));
+
+  struct Seen {
+    std::vector<WebKitWebProcessTerminationReason> ended;
+    int loads = 0;
+  } seen;
+  g_signal_connect(
+      service, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer into) {
+        static_cast<Seen*>(into)->ended.push_back(reason);
+      }),
+      &seen);
+  g_signal_connect(service, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer into) {
+                     if (event == WEBKIT_LOAD_STARTED) ++static_cast<Seen*>(into)->loads;
+                   }),
+                   &seen);
+
+  changes_.clear();
+  webkit_web_view_terminate_web_process(service);
+  ASSERT_TRUE(pump_until([&] { return !seen.ended.empty(); }));
+  EXPECT_EQ(seen.ended.front(), WEBKIT_WEB_PROCESS_TERMINATED_BY_API);
+  const auto* aside = last<DocumentShown>();
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(aside->document.id, kNoDocumentYet);
+
+  // Nothing loads (the time a crash's load takes to start, and more).
+  EXPECT_FALSE(pump_until([&] { return seen.loads > 0; }, 2s));
+
+  g_signal_emit_by_name(service, "web-process-terminated", WEBKIT_WEB_PROCESS_CRASHED);
+  EXPECT_TRUE(pump_until([&] { return seen.loads > 0; }));
+  EXPECT_EQ(gtk_stack_get_visible_child(stack), GTK_WIDGET(service));
+  g_signal_handlers_disconnect_by_data(service, &seen);
+}
+
 // A loopback port with nothing listening.
 std::string address_nobody_listens_at() {
   return "http://127.0.0.1:" + std::to_string(qelvo::testing::closed_loopback_port()) + "/";
@@ -355,6 +397,10 @@ TEST(UnreachablePage, SaysWhyInPlainWords) {
   EXPECT_EQ(hostile.find("<script>x"), std::string::npos);
   EXPECT_EQ(hostile.find("<img"), std::string::npos);
   EXPECT_NE(hostile.find("&lt;img src=x onerror=alert(1)&gt; &amp; &quot;&#39;"),
+            std::string::npos);
+  // Nor is a mark of the page's in a text filled in.
+  EXPECT_NE(gtk::unreachable_page_html(Unreachable::kOther, "http://a.test/{{note}}", "{{detail}}")
+                .find("http://a.test/{{note}}<br><code>{{detail}}</code>"),
             std::string::npos);
 
   EXPECT_EQ(gtk::retry_delay_seconds(0), 10u);

@@ -84,15 +84,19 @@ TEST(WebView2Declarations, EveryMethodWeCallSitsInItsSlot) {
       on<ICoreWebView2_13>("get_Settings", 3, [](auto* i) { i->get_Settings(nullptr); }),
       on<ICoreWebView2_13>("get_Source", 4, [](auto* i) { i->get_Source(nullptr); }),
       on<ICoreWebView2_13>("Navigate", 5, [](auto* i) { i->Navigate(nullptr); }),
+      on<ICoreWebView2_13>("NavigateToString", 6, [](auto* i) { i->NavigateToString(nullptr); }),
       on<ICoreWebView2_13>("add_NavigationStarting", 7,
                            [&](auto* i) { i->add_NavigationStarting(nullptr, &token); }),
       on<ICoreWebView2_13>("add_ContentLoading", 9,
                            [&](auto* i) { i->add_ContentLoading(nullptr, &token); }),
+      on<ICoreWebView2_13>("add_ProcessFailed", 25,
+                           [&](auto* i) { i->add_ProcessFailed(nullptr, &token); }),
       on<ICoreWebView2_13>(
           "AddScriptToExecuteOnDocumentCreated", 27,
           [](auto* i) { i->AddScriptToExecuteOnDocumentCreated(nullptr, nullptr); }),
       on<ICoreWebView2_13>("ExecuteScript", 29,
                            [](auto* i) { i->ExecuteScript(nullptr, nullptr); }),
+      on<ICoreWebView2_13>("Reload", 31, [](auto* i) { i->Reload(); }),
       on<ICoreWebView2_13>("add_WebMessageReceived", 34,
                            [&](auto* i) { i->add_WebMessageReceived(nullptr, &token); }),
       on<ICoreWebView2_13>("add_WebResourceRequested", 55,
@@ -124,6 +128,8 @@ TEST(WebView2Declarations, EveryMethodWeCallSitsInItsSlot) {
                                                    [](auto* i) { i->get_Uri(nullptr); }),
       on<ICoreWebView2NavigationStartingEventArgs>("put_Cancel", 8,
                                                    [](auto* i) { i->put_Cancel(FALSE); }),
+      on<ICoreWebView2ProcessFailedEventArgs>("get_ProcessFailedKind", 3,
+                                              [](auto* i) { i->get_ProcessFailedKind(nullptr); }),
       on<ICoreWebView2WebResourceRequestedEventArgs>("put_Response", 5,
                                                      [](auto* i) { i->put_Response(nullptr); }),
       // The ones the runtime calls on our objects.
@@ -142,6 +148,8 @@ TEST(WebView2Declarations, EveryMethodWeCallSitsInItsSlot) {
                                                       [](auto* i) { i->Invoke(nullptr, nullptr); }),
       on<ICoreWebView2ContentLoadingEventHandler>("Invoke", 3,
                                                   [](auto* i) { i->Invoke(nullptr, nullptr); }),
+      on<ICoreWebView2ProcessFailedEventHandler>("Invoke", 3,
+                                                 [](auto* i) { i->Invoke(nullptr, nullptr); }),
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.slot_called(), c.slot) << c.method;
@@ -172,6 +180,7 @@ TEST(WebView2Declarations, EveryInterfaceHasItsOwnIid) {
       {ICoreWebView2WebMessageReceivedEventHandler::kIid, "57213f19-00e6-49fa-8e07-898ea01ecbd2"},
       {ICoreWebView2NavigationStartingEventHandler::kIid, "9adbe429-f36d-432b-9ddc-f8881fbd76e3"},
       {ICoreWebView2ContentLoadingEventHandler::kIid, "364471e7-f2be-4910-bdba-d72077d51c4b"},
+      {ICoreWebView2ProcessFailedEventHandler::kIid, "79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1"},
       {ICoreWebView2WindowCloseRequestedEventHandler::kIid, "5c19e9e0-092f-486b-affa-ca8231913039"},
       {ICoreWebView2FocusChangedEventHandler::kIid, "05ea24bd-6452-4926-9014-4b82b498135d"},
       {ICoreWebView2WebResourceRequestedEventHandler::kIid, "ab00b74c-15f1-4646-80e8-e76341d25d71"},
@@ -188,6 +197,7 @@ TEST(WebView2Declarations, EveryInterfaceHasItsOwnIid) {
       {ICoreWebView2WebMessageReceivedEventArgs::kIid, "0f99a40c-e962-4207-9e92-e3d542eff849"},
       {ICoreWebView2NavigationStartingEventArgs::kIid, "5b495469-e119-438a-9b18-7604f25f2e49"},
       {ICoreWebView2ContentLoadingEventArgs::kIid, "0c8a1275-9b6b-4901-87ad-70df25bafa6e"},
+      {ICoreWebView2ProcessFailedEventArgs::kIid, "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
       {ICoreWebView2WebResourceRequestedEventArgs::kIid, "453e667f-12c7-49d4-be6d-ddbe7956f57a"},
       {ICoreWebView2WebResourceResponse::kIid, "aafcc94f-fa27-48fd-97df-830ef75aaec9"},
   };

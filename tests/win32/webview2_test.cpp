@@ -59,6 +59,7 @@ TEST_F(WebView2Run, CreatesTheWebViewStepByStepAndEndsWithZeroWhenTheWindowClose
                                 "AddScriptToExecuteOnDocumentCreated ",
                                 "add_WebMessageReceived",
                                 "add_ContentLoading",
+                                "add_ProcessFailed",
                                 "add_NavigationStarting",
                                 "AddWebResourceRequestedFilter https://qelvo.* 0",
                                 "add_WebResourceRequested",
@@ -321,6 +322,110 @@ TEST_F(WebView2Run, AWindowClosedWhileTheWebViewIsMadeClosesOnceItIsReady) {
   EXPECT_TRUE(in_order(calls(), {"CreateCoreWebView2Controller", "Navigate", "Close"}));
 }
 
+// A process of the runtime that fails brings the page back: the same web view
+// reloads it, or a new one is made for the window when the browser process
+// went with the web view; other processes are the runtime's own business.
+// The third loss within a minute gives the program's own page instead.
+TEST_F(WebView2Run, AFailedProcessBringsThePageBackUntilItFailsTooOften) {
+  const std::vector<std::string> greet_back = {
+      R"(post {"cmd":"greet","callback":11,"error":12,"name":"back"})",
+      "wait window[\"_11\"]",
+      "page-close",
+  };
+  const auto page = [&](std::vector<std::string> steps) {
+    steps.insert(steps.end(), greet_back.begin(), greet_back.end());
+    return steps;
+  };
+  const std::string environment = "CreateWebViewEnvironmentWithOptionsInternal ";
+  const struct {
+    const char* name;
+    std::vector<std::string> page;
+    std::vector<std::string> then;  // the calls that follow, in order
+    size_t reloads, environments, closes;
+    bool stopped_page;
+  } cases[] = {
+      {"render process exited",
+       page({"process-failed 1"}),
+       {"step process-failed 1", "Reload", "ContentLoading", "step wait window"},
+       1,
+       1,
+       1,
+       false},
+      {"render process unresponsive",
+       page({"process-failed 2"}),
+       {"step process-failed 2", "Reload", "ContentLoading", "step wait window"},
+       1,
+       1,
+       1,
+       false},
+      {"browser process exited",
+       page({"process-failed 0", "wait-call Navigate"}),
+       {"step process-failed 0", "Close", environment, "CreateCoreWebView2Controller",
+        "add_WindowCloseRequested", "AddScriptToExecuteOnDocumentCreated ",
+        "add_WebMessageReceived", "add_ProcessFailed", std::string("Navigate ") + kServiceUrl,
+        "add_GotFocus", "ContentLoading", "step wait window"},
+       0,
+       2,
+       2,
+       false},
+      // The runtime may report it more than once before the window gets to it.
+      {"browser process exited, reported twice",
+       page({"process-failed 0", "process-failed 0", "wait-call Navigate"}),
+       {"step process-failed 0", "step process-failed 0", "Close", environment,
+        std::string("Navigate ") + kServiceUrl, "step wait window"},
+       0,
+       2,
+       2,
+       false},
+      {"GPU process exited",
+       page({"process-failed 6"}),
+       {"step process-failed 6", "step post", "step wait window"},
+       0,
+       1,
+       1,
+       false},
+      {"three render process exits in a row",
+       {"process-failed 1", "process-failed 1", "process-failed 1", "close-window"},
+       {"step process-failed 1", "Reload", "step process-failed 1", "Reload",
+        "step process-failed 1", "NavigateToString ", "step close-window", "Close"},
+       2,
+       1,
+       1,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run(c.page), 0) << error_output_;
+    const auto log = calls();
+    EXPECT_TRUE(in_order(log, c.then));
+    EXPECT_EQ(calls_to("Reload").size(), c.reloads);
+    EXPECT_EQ(calls_to("Close").size(), c.closes);
+    const auto environments = calls_to(environment);
+    ASSERT_EQ(environments.size(), c.environments);
+    // The same data folder and options every time.
+    EXPECT_EQ(environments.front(), environments.back());
+
+    // A web view made again gets the same scripts, the window's label in them.
+    std::vector<std::string> scripts;
+    for (const auto& line : calls_to("AddScriptToExecuteOnDocumentCreated ")) {
+      if (line != "AddScriptToExecuteOnDocumentCreated completed") scripts.push_back(line);
+    }
+    ASSERT_EQ(scripts.size() % c.environments, 0u);
+    const size_t each = scripts.size() / c.environments;
+    ASSERT_GE(each, 4u);
+    EXPECT_TRUE(std::equal(scripts.begin(), scripts.begin() + each, scripts.end() - each));
+
+    const auto stopped = calls_to("NavigateToString ");
+    ASSERT_EQ(stopped.size(), c.stopped_page ? 1u : 0u);
+    if (c.stopped_page) {
+      EXPECT_NE(stopped[0].find("The page stopped working"), std::string::npos);
+      EXPECT_NE(stopped[0].find(std::string("href=\"") + kServiceUrl + "\""), std::string::npos);
+    } else {
+      EXPECT_EQ(scripts_with("window[\"_11\"](\"Hello, back! "), 1u);
+    }
+  }
+}
+
 TEST_F(WebView2Run, RuntimeFailuresEndTheStartWith101AndOneReport) {
   const struct {
     const char* failure;
@@ -356,6 +461,7 @@ TEST_F(WebView2Run, EveryCreationStepThatFailsEndsTheStartWithItsCause) {
       {"fail-call put_Bounds", "the web view's bounds could not be set"},
       {"fail-call add_WebMessageReceived", "the message handler could not be registered"},
       {"fail-call add_ContentLoading", "the content-loading handler could not be registered"},
+      {"fail-call add_ProcessFailed", "the process-failure handler could not be registered"},
       {"fail-call add_NavigationStarting", "the navigation handler could not be registered"},
       {"fail-call AddWebResourceRequestedFilter", "the local-content filter could not be added"},
       {"fail-call add_WebResourceRequested", "the local-content handler could not be registered"},

@@ -5,6 +5,7 @@
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/ipc_script.h"
 #include "shell/gtk/page_shortcuts.h"
+#include "shell/gtk/stopped_page.h"
 #include "shell/gtk/web_view_factory.h"
 #include "shell/pixels.h"
 
@@ -145,6 +146,8 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
                                                GTK_OVERLAY(browsing_->content()));
   unreachable_ =
       std::make_unique<UnreachablePage>(GTK_STACK(stack_), web_view_, [this] { load_service(); });
+  stopped_ =
+      std::make_unique<ProgramPage>(GTK_STACK(stack_), web_view_, [this] { load_service(); });
   theme_ = entry_.theme.value_or(system_theme());
   last_scale_ = scale_factor();
   if (entry_.file_drop_enabled) {
@@ -156,7 +159,7 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
   file_drop_.reset();
-  forget_unreachable_page();
+  forget_own_pages();
   forget_shortcuts();
   browsing_.reset();
   if (window_) {
@@ -231,6 +234,8 @@ void GtkNativeWindow::connect_signals() {
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(web_view_, "load-failed-with-tls-errors",
                    G_CALLBACK(on_load_failed_with_tls_errors), this);
+  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   this);
   const std::string message_signal = std::string("script-message-received::") + kMessageChannel;
   g_signal_connect(webkit_web_view_get_user_content_manager(web_view_), message_signal.c_str(),
                    G_CALLBACK(on_script_message), this);
@@ -264,7 +269,7 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   self->destroyed_ = true;
   self->file_drop_.reset();
-  self->forget_unreachable_page();
+  self->forget_own_pages();
   self->forget_shortcuts();
   self->browsing_.reset();
   self->web_view_ = nullptr;
@@ -314,10 +319,16 @@ gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-void GtkNativeWindow::forget_unreachable_page() {
-  if (!unreachable_) return;
-  if (WebKitWebView* page = unreachable_->view()) g_signal_handlers_disconnect_by_data(page, this);
+std::array<WebKitWebView*, 2> GtkNativeWindow::own_page_views() const {
+  return {unreachable_ ? unreachable_->view() : nullptr, stopped_ ? stopped_->view() : nullptr};
+}
+
+void GtkNativeWindow::forget_own_pages() {
+  for (WebKitWebView* page : own_page_views()) {
+    if (page) g_signal_handlers_disconnect_by_data(page, this);
+  }
   unreachable_.reset();
+  stopped_.reset();
 }
 
 void GtkNativeWindow::forget_shortcuts() {
@@ -331,8 +342,10 @@ bool GtkNativeWindow::has_focus() const {
   if (destroyed_) return false;
   if (web_view_ && gtk_widget_has_focus(GTK_WIDGET(web_view_))) return true;
   if (shortcuts_ && gtk_widget_has_focus(shortcuts_->find_entry())) return true;
-  WebKitWebView* page = unreachable_ ? unreachable_->view() : nullptr;
-  return page && gtk_widget_has_focus(GTK_WIDGET(page));
+  for (WebKitWebView* page : own_page_views()) {
+    if (page && gtk_widget_has_focus(GTK_WIDGET(page))) return true;
+  }
+  return false;
 }
 
 void GtkNativeWindow::report_focus() {
@@ -355,8 +368,9 @@ void GtkNativeWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const gchar* uri = webkit_web_view_get_uri(web_view);
   auto* self = static_cast<GtkNativeWindow*>(data);
-  // A load that succeeds replaces the unreachable page.
+  // A load that succeeds replaces the window's own pages.
   if (self->unreachable_) self->unreachable_->hide();
+  if (self->stopped_) self->stopped_->hide();
   self->showing_service_ = uri && self->at_service(uri);
   self->loading_service_ = false;
   self->raise(self->documents_.committed(uri ? uri : ""));
@@ -425,15 +439,50 @@ void GtkNativeWindow::load_failed(bool before_commit, Unreachable reason,
 void GtkNativeWindow::show_unreachable(Unreachable reason, const std::string& address,
                                        const std::string& detail) {
   if (destroyed_ || !unreachable_) return;
+  // The stopped page's own Reload failed: the service cannot be reached.
+  if (stopped_) stopped_->hide();
   WebKitWebView* before = unreachable_->view();
   unreachable_->show(reason, address, detail);
-  WebKitWebView* page = unreachable_->view();
-  if (page && page != before) {
-    g_signal_connect(page, "focus-in-event", G_CALLBACK(on_focus_in), this);
-    g_signal_connect(page, "focus-out-event", G_CALLBACK(on_focus_out), this);
-    // The document behind the page is out of sight: it no longer speaks for
-    // the window, nor does its listener record (a close veto among them).
-    raise(documents_.set_aside());
+  if (unreachable_->view() != before) own_page_appeared(unreachable_->view());
+}
+
+void GtkNativeWindow::show_stopped_page() {
+  if (destroyed_ || !stopped_) return;
+  if (unreachable_) unreachable_->hide();
+  if (stopped_->show(stopped_page_html(service_address_.href()))) {
+    own_page_appeared(stopped_->view());
+  }
+}
+
+void GtkNativeWindow::own_page_appeared(WebKitWebView* page) {
+  if (!page) return;
+  g_signal_connect(page, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(page, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  // The document behind the page is out of sight: it no longer speaks for
+  // the window, nor does its listener record (a close veto among them).
+  raise(documents_.set_aside());
+}
+
+void GtkNativeWindow::on_web_process_terminated(WebKitWebView*,
+                                                WebKitWebProcessTerminationReason reason,
+                                                gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (self->destroyed_) return;
+  // The document died with its process: it speaks for the window no more,
+  // and its listener record, a close veto among them, goes with it at once.
+  self->raise(self->documents_.set_aside());
+  self->showing_service_ = false;
+  const ProcessEnded ended{EngineProcess::kContent, reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API};
+  switch (self->events_ ? self->events_->on_process_ended(ended) : Recovery::kNone) {
+    case Recovery::kReload:
+    case Recovery::kRecreate:  // the engine's other processes live on without it
+      self->load_service();
+      break;
+    case Recovery::kShowStoppedPage:
+      self->show_stopped_page();
+      break;
+    case Recovery::kNone:
+      break;
   }
 }
 

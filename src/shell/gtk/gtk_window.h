@@ -4,10 +4,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "shell/gtk/program_page.h"
 #include "shell/gtk/unreachable_page.h"
 #include "shell/page_channel.h"
 #include "shell/window_layer.h"
@@ -67,8 +69,11 @@ class GtkNativeWindow : public NativeWindow {
   // stays inside the window.
   void report_focus();
   bool has_focus() const;
-  // Stops the unreachable page's retries; the window keeps its widgets.
-  void forget_unreachable_page();
+  // The web views of the pages of the window's own that are shown (or none).
+  std::array<WebKitWebView*, 2> own_page_views() const;
+  // Stops the unreachable page's retries and lets the window's own pages go;
+  // the window keeps its widgets.
+  void forget_own_pages();
   // Unbinds the keys; the find bar stays among the window's widgets.
   void forget_shortcuts();
   // A main-frame load of `address` failed, before its document was shown
@@ -78,6 +83,11 @@ class GtkNativeWindow : public NativeWindow {
                    const std::string& detail);
   // The unreachable page over the service's web view.
   void show_unreachable(Unreachable reason, const std::string& address, const std::string& detail);
+  // The page that says the service's page stopped working, over its web view.
+  void show_stopped_page();
+  // A page of the window's own has just appeared in `page`: focus moves
+  // into it and stays inside the window.
+  void own_page_appeared(WebKitWebView* page);
   // Whether `address` is one of the service's own (its origin).
   bool at_service(const std::string& address) const;
   void load_service();
@@ -95,6 +105,8 @@ class GtkNativeWindow : public NativeWindow {
   static gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri,
                                                  GTlsCertificate*, GTlsCertificateFlags errors,
                                                  gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static void on_theme_setting(GObject*, GParamSpec*, gpointer self);
 
@@ -111,6 +123,7 @@ class GtkNativeWindow : public NativeWindow {
   WebKitWebView* web_view_ = nullptr;
   std::unique_ptr<FileDropTarget> file_drop_;
   std::unique_ptr<UnreachablePage> unreachable_;
+  std::unique_ptr<ProgramPage> stopped_;
   std::optional<bool> focus_reported_;
   // Permission prompts and downloads of this window's page.
   std::unique_ptr<BrowsingDefaults> browsing_;

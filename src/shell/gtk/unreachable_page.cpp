@@ -4,45 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/gtk/unreachable_page_source.h"
-
 namespace qelvo::shell::gtk {
 
 namespace {
-
-std::string escape_html(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-void replace_all(std::string& text, std::string_view mark, const std::string& value) {
-  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
-    text.replace(at, mark.size(), value);
-    at += value.size();
-  }
-}
 
 // "host" or "host:port" of an address, or the whole address when it has no host.
 std::string host_of(const std::string& address) {
@@ -113,13 +77,15 @@ Unreachable classify_load_failure(GQuark domain, int code, bool network_availabl
 
 std::string unreachable_page_html(Unreachable reason, const std::string& address,
                                   const std::string& detail) {
-  std::string html(kUnreachablePageSource);
-  replace_all(html, "{{heading}}", "QelvoChat cannot reach the service");
-  replace_all(html, "{{reason}}", escape_html(reason_text(reason, host_of(address))));
-  replace_all(html, "{{address}}", escape_html(address));
-  replace_all(html, "{{detail}}", escape_html(detail));
-  replace_all(html, "{{retry}}", kRetryAddress);
-  return html;
+  return program_page_html({
+      .heading = "QelvoChat cannot reach the service",
+      .reason = reason_text(reason, host_of(address)),
+      .address = address,
+      .detail = detail,
+      .button = "Try again",
+      .note = "QelvoChat also tries again by itself when the network comes back, and every now "
+              "and then.",
+  });
 }
 
 std::string describe_certificate_problems(GTlsCertificateFlags problems) {
@@ -152,50 +118,23 @@ bool RetryPacer::allow(Clock::time_point now) {
 
 UnreachablePage::UnreachablePage(GtkStack* stack, WebKitWebView* service_view,
                                  std::function<void()> retry)
-    : stack_(stack), service_view_(service_view), retry_(std::move(retry)) {}
+    : retry_(std::move(retry)), page_(stack, service_view, [this] { retry_now(); }) {}
 
 UnreachablePage::~UnreachablePage() {
-  // The window may be going: leave its widgets to it.
   cancel_retry();
   if (monitor_handler_) g_signal_handler_disconnect(monitor_, monitor_handler_);
-  if (view_) {
-    g_signal_handlers_disconnect_by_data(view_, this);
-    g_object_unref(view_);
-  }
 }
 
 void UnreachablePage::show(Unreachable reason, const std::string& address,
                            const std::string& detail) {
-  if (!view_) {
-    // The service's web context (no second network process, nothing on
-    // disk), but a content manager of its own: no scripts, no channel.
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                         webkit_web_view_get_context(service_view_),
-                                         "user-content-manager", content, nullptr));
-    g_object_unref(content);
-    g_object_ref_sink(view_);
-    WebKitSettings* settings = webkit_web_view_get_settings(view_);
-    webkit_settings_set_enable_javascript(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
-    gtk_stack_add_named(stack_, GTK_WIDGET(view_), "unreachable");
-    gtk_widget_show(GTK_WIDGET(view_));
-    gtk_stack_set_visible_child(stack_, GTK_WIDGET(view_));
-    gtk_widget_grab_focus(GTK_WIDGET(view_));
+  // The same page again after a failed retry is left as it is.
+  if (page_.show(unreachable_page_html(reason, address, detail))) {
     monitor_ = g_network_monitor_get_default();
     monitor_handler_ =
         g_signal_connect(monitor_, "network-changed", G_CALLBACK(on_network_changed), this);
     attempt_ = 0;
   } else {
     ++attempt_;
-  }
-  // The same page again after a failed retry is left as it is.
-  std::string html = unreachable_page_html(reason, address, detail);
-  if (html != html_) {
-    html_ = std::move(html);
-    webkit_web_view_load_html(view_, html_.c_str(), nullptr);
   }
   schedule_retry();
 }
@@ -205,19 +144,7 @@ void UnreachablePage::hide() {
   if (monitor_handler_) g_signal_handler_disconnect(monitor_, monitor_handler_);
   monitor_handler_ = 0;
   monitor_ = nullptr;
-  if (!view_) return;
-  g_signal_handlers_disconnect_by_data(view_, this);
-  const bool had_focus = gtk_widget_has_focus(GTK_WIDGET(view_));
-  GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_));
-  if (parent == GTK_WIDGET(stack_)) {
-    gtk_stack_set_visible_child(stack_, GTK_WIDGET(service_view_));
-    gtk_container_remove(GTK_CONTAINER(stack_), GTK_WIDGET(view_));
-    if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(service_view_));
-  }
-  gtk_widget_destroy(GTK_WIDGET(view_));
-  g_object_unref(view_);
-  view_ = nullptr;
-  html_.clear();
+  page_.hide();
 }
 
 void UnreachablePage::retry_now() {
@@ -226,7 +153,7 @@ void UnreachablePage::retry_now() {
 }
 
 void UnreachablePage::network_changed(bool available) {
-  if (view_ && available && network_retries_.allow(RetryPacer::Clock::now())) retry_now();
+  if (page_.shown() && available && network_retries_.allow(RetryPacer::Clock::now())) retry_now();
 }
 
 void UnreachablePage::schedule_retry() {
@@ -248,37 +175,6 @@ gboolean UnreachablePage::on_retry_timer(gpointer data) {
 
 void UnreachablePage::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
   static_cast<UnreachablePage*>(data)->network_changed(available);
-}
-
-gboolean UnreachablePage::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                           WebKitPolicyDecisionType type, gpointer data) {
-  auto* self = static_cast<UnreachablePage*>(data);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    webkit_policy_decision_use(decision);
-    return TRUE;
-  }
-  // Only the page itself is ever shown here; the retry button's navigation
-  // becomes a retry in the service's web view, and nothing else goes anywhere.
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string_view target = uri ? uri : "";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && target == "about:blank") {
-    webkit_policy_decision_use(decision);
-    return TRUE;
-  }
-  webkit_policy_decision_ignore(decision);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && target.starts_with(kRetryAddress)) {
-    // Not from inside WebKit's own decision: the retry may replace this view.
-    self->cancel_retry();
-    self->timer_ = g_idle_add(on_retry_timer, self);
-  }
-  return TRUE;
-}
-
-gboolean UnreachablePage::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                          WebKitHitTestResult*, gpointer) {
-  return TRUE;  // no "Reload", "Back" or "Inspect" on this page
 }
 
 }  // namespace qelvo::shell::gtk

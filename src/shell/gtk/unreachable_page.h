@@ -4,13 +4,9 @@
 //
 // It stands for the service only: a failed load of another site never shows
 // it (the window goes back to the service instead), and every try loads the
-// service's own address, whatever address failed.
-//
-// The page lives in a web view of its own beside the service's web view, with
-// no page scripts, no message channel and JavaScript off: it never gets the
-// bridge, and nothing it does reaches the shell except the retry button, which
-// is a navigation the backend catches. A load of the service's web view that
-// succeeds (commits) puts the service's web view back and drops the page.
+// service's own address, whatever address failed. It is a ProgramPage: a load
+// of the service's web view that succeeds (commits) puts the service's web
+// view back and drops the page.
 #pragma once
 
 #include <gio/gio.h>
@@ -21,6 +17,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "shell/gtk/program_page.h"
 
 namespace qelvo::shell::gtk {
 
@@ -47,9 +45,6 @@ std::string unreachable_page_html(Unreachable reason, const std::string& address
 
 // The engine's certificate problems in words, for the page's detail line.
 std::string describe_certificate_problems(GTlsCertificateFlags problems);
-
-// Navigating to this (the retry button) tries again.
-inline constexpr const char* kRetryAddress = "qelvo-retry:now";
 
 // Seconds before the n-th try of its own (n from 0): 10, 20, 40, then every 60.
 unsigned retry_delay_seconds(unsigned attempt);
@@ -84,8 +79,8 @@ class UnreachablePage {
   void show(Unreachable reason, const std::string& address, const std::string& detail);
   // A load succeeded: the service's web view again, no more retries.
   void hide();
-  bool shown() const { return view_ != nullptr; }
-  WebKitWebView* view() const { return view_; }
+  bool shown() const { return page_.shown(); }
+  WebKitWebView* view() const { return page_.view(); }
   // Loads the service again now.
   void retry_now();
   // The network monitor's report: a network that is there again means a
@@ -95,18 +90,11 @@ class UnreachablePage {
  private:
   void schedule_retry();
   void cancel_retry();
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
-                                   gpointer self);
-  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                  WebKitHitTestResult*, gpointer);
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
   static gboolean on_retry_timer(gpointer self);
 
-  GtkStack* stack_;
-  WebKitWebView* service_view_;
   std::function<void()> retry_;
-  WebKitWebView* view_ = nullptr;  // our reference while shown
-  std::string html_;
+  ProgramPage page_;
   RetryPacer network_retries_{kNetworkRetryPause};
   unsigned attempt_ = 0;
   guint timer_ = 0;

@@ -8,6 +8,7 @@
 #include "shell/page_channel.h"
 #include "shell/win32/com_objects.h"
 #include "shell/win32/ipc_script.h"
+#include "shell/win32/process_failure.h"
 #include "shell/win32/runtime_loader.h"
 #include "shell/win32/runtime_search.h"
 #include "shell/win32/system_functions.h"
@@ -58,9 +59,10 @@ constexpr const char* kLoopEnded = "the event loop ended while waiting for the w
 }  // namespace
 
 Result<std::unique_ptr<WebView2>, std::string> WebView2::create(Win32NativeWindow& window,
-                                                                const WindowSpec& plan) {
-  std::unique_ptr<WebView2> web_view(new WebView2(window));
-  if (auto built = web_view->build(plan); !built) return fail(built.error());
+                                                                const WindowSpec& plan,
+                                                                FirstPage first) {
+  std::unique_ptr<WebView2> web_view(new WebView2(window, plan));
+  if (auto built = web_view->build(plan, first); !built) return fail(built.error());
   return web_view;
 }
 
@@ -78,7 +80,7 @@ Result<void, std::string> step(HRESULT result, const char* what) {
 
 }  // namespace
 
-Result<void, std::string> WebView2::build(const WindowSpec& plan) {
+Result<void, std::string> WebView2::build(const WindowSpec& plan, FirstPage first) {
   const WindowEntry& entry = *plan.entry;
   if (auto done = create_environment(plan); !done) return done;
   if (auto done = create_controller(); !done) return done;
@@ -111,10 +113,11 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan) {
   }
   if (done = add_handlers(plan); !done) return done;
 
-  if (done = step(web_view_->Navigate(wide(plan.address.href()).c_str()), "navigation failed");
-      !done) {
-    return done;
-  }
+  const HRESULT opened =
+      first == FirstPage::kStoppedPage
+          ? web_view_->NavigateToString(stopped_page_html(service_address_).c_str())
+          : web_view_->Navigate(wide(service_address_).c_str());
+  if (done = step(opened, "navigation failed"); !done) return done;
 
   if (!window_.attach_web_view_host(this)) {
     return fail("the window could not be hooked: " + system_error_text(GetLastError()));
@@ -302,6 +305,21 @@ Result<void, std::string> WebView2::add_handlers(const WindowSpec& plan) {
               "the content-loading handler could not be registered");
   if (!done) return done;
 
+  done = step(web_view_->add_ProcessFailed(
+                  make_callback<wv2::ICoreWebView2ProcessFailedEventHandler>(
+                      [this, alive = alive_](wv2::ICoreWebView2*,
+                                             wv2::ICoreWebView2ProcessFailedEventArgs* args) {
+                        wv2::ProcessFailedKind kind{};
+                        if (*alive && args && SUCCEEDED(args->get_ProcessFailedKind(&kind))) {
+                          on_process_failed(kind);
+                        }
+                        return S_OK;
+                      })
+                      .get(),
+                  &token),
+              "the process-failure handler could not be registered");
+  if (!done) return done;
+
   // Every navigation is allowed, whatever its address.
   done = step(web_view_->add_NavigationStarting(
                   make_callback<wv2::ICoreWebView2NavigationStartingEventHandler>(
@@ -368,6 +386,32 @@ void WebView2::on_content_loading() {
   std::string address;
   if (SUCCEEDED(web_view_->get_Source(&source))) address = take_text(source);
   window_.show_document(documents_.committed(std::move(address)));
+}
+
+void WebView2::on_process_failed(wv2::ProcessFailedKind kind) {
+  const EngineProcess process = engine_process_of(kind);
+  // The document died with its process, or hangs and is about to be
+  // replaced: its listener record, a close veto among them, is out of force.
+  if (process != EngineProcess::kHelper) window_.show_document(documents_.set_aside());
+  const Recovery recovery = window_.process_ended({process, /*requested=*/false});
+  const bool engine_gone = process == EngineProcess::kEngine;
+  switch (recovery) {
+    case Recovery::kReload:
+      web_view_->Reload();
+      break;
+    case Recovery::kRecreate:
+      window_.restart_web_view(FirstPage::kService);
+      break;
+    case Recovery::kShowStoppedPage:
+      if (engine_gone) {
+        window_.restart_web_view(FirstPage::kStoppedPage);
+      } else {
+        web_view_->NavigateToString(stopped_page_html(service_address_).c_str());
+      }
+      break;
+    case Recovery::kNone:
+      break;
+  }
 }
 
 HRESULT WebView2::on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {

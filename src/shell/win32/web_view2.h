@@ -17,11 +17,11 @@ namespace qelvo::shell::win32 {
 
 class WebView2 final : public WebViewHost {
  public:
-  // Builds the web view in `window` and opens the plan's address. Waits for
+  // Builds the web view in `window` and opens its first page. Waits for
   // each of the runtime's completions in a nested message loop. The error is
   // the cause for WebViewFailed.
-  static Result<std::unique_ptr<WebView2>, std::string> create(Win32NativeWindow& window,
-                                                               const WindowSpec& plan);
+  static Result<std::unique_ptr<WebView2>, std::string> create(
+      Win32NativeWindow& window, const WindowSpec& plan, FirstPage first = FirstPage::kService);
   ~WebView2() override;
 
   void evaluate_script(const std::string& script);
@@ -34,9 +34,10 @@ class WebView2 final : public WebViewHost {
   void on_parent_destroyed() override;
 
  private:
-  explicit WebView2(Win32NativeWindow& window) : window_(window) {}
+  WebView2(Win32NativeWindow& window, const WindowSpec& plan)
+      : window_(window), service_address_(plan.address.href()) {}
 
-  Result<void, std::string> build(const WindowSpec& plan);
+  Result<void, std::string> build(const WindowSpec& plan, FirstPage first);
   Result<void, std::string> create_environment(const WindowSpec& plan);
   Result<void, std::string> create_controller();
   Result<void, std::string> apply_settings(const WindowEntry& entry);
@@ -44,10 +45,13 @@ class WebView2 final : public WebViewHost {
   Result<void, std::string> add_handlers(const WindowSpec& plan);
   HRESULT on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_content_loading();
+  // A process of the runtime failed: the window decides what follows.
+  void on_process_failed(wv2::ProcessFailedKind kind);
   HRESULT on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void release();
 
   Win32NativeWindow& window_;
+  const std::string service_address_;
   ComPtr<wv2::ICoreWebView2Environment> environment_;
   ComPtr<wv2::ICoreWebView2Controller> controller_;
   ComPtr<wv2::ICoreWebView2> web_view_;

@@ -41,6 +41,21 @@ enum WebResourceContext : int32_t {
   kWebResourceContextAll = 0,
 };
 
+// Which of the runtime's processes failed (ProcessFailed). A runtime that
+// knows more kinds than these may still send them.
+enum ProcessFailedKind : int32_t {
+  kBrowserProcessExited = 0,
+  kRenderProcessExited = 1,
+  kRenderProcessUnresponsive = 2,
+  kFrameRenderProcessExited = 3,
+  kUtilityProcessExited = 4,
+  kSandboxHelperProcessExited = 5,
+  kGpuProcessExited = 6,
+  kPpapiPluginProcessExited = 7,
+  kPpapiBrokerProcessExited = 8,
+  kUnknownProcessExited = 9,
+};
+
 enum PreferredColorScheme : int32_t {
   kColorSchemeAuto = 0,
   kColorSchemeLight = 1,
@@ -54,6 +69,7 @@ struct ICoreWebView2Settings;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2ContentLoadingEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebResourceResponse;
 struct ICoreWebView2Profile;
@@ -107,6 +123,13 @@ struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
       0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2ContentLoadingEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+  static constexpr GUID kIid{
+      0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2WindowCloseRequestedEventHandler : IUnknown {
@@ -193,7 +216,7 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;  // 3
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;                         // 4
   virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;                           // 5
-  QELVO_WV2_SLOT(6);  // NavigateToString
+  virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) = 0;                  // 6
   virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(
       ICoreWebView2NavigationStartingEventHandler* handler, EventToken* token) = 0;  // 7
   QELVO_WV2_SLOT(8);  // remove_NavigationStarting
@@ -214,7 +237,8 @@ struct ICoreWebView2 : IUnknown {
   QELVO_WV2_SLOT(22);  // remove_ScriptDialogOpening
   QELVO_WV2_SLOT(23);  // add_PermissionRequested
   QELVO_WV2_SLOT(24);  // remove_PermissionRequested
-  QELVO_WV2_SLOT(25);  // add_ProcessFailed
+  virtual HRESULT STDMETHODCALLTYPE
+  add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token) = 0;  // 25
   QELVO_WV2_SLOT(26);  // remove_ProcessFailed
   virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
@@ -222,10 +246,10 @@ struct ICoreWebView2 : IUnknown {
   QELVO_WV2_SLOT(28);  // RemoveScriptToExecuteOnDocumentCreated
   virtual HRESULT STDMETHODCALLTYPE
   ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;  // 29
-  QELVO_WV2_SLOT(30);  // CapturePreview
-  QELVO_WV2_SLOT(31);  // Reload
-  QELVO_WV2_SLOT(32);  // PostWebMessageAsJson
-  QELVO_WV2_SLOT(33);  // PostWebMessageAsString
+  QELVO_WV2_SLOT(30);                              // CapturePreview
+  virtual HRESULT STDMETHODCALLTYPE Reload() = 0;  // 31
+  QELVO_WV2_SLOT(32);                              // PostWebMessageAsJson
+  QELVO_WV2_SLOT(33);                              // PostWebMessageAsString
   virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
       ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token) = 0;  // 34
   QELVO_WV2_SLOT(35);  // remove_WebMessageReceived
@@ -398,6 +422,14 @@ struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
       0x0c8a1275, 0x9b6b, 0x4901, {0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e}};
   QELVO_WV2_SLOT(3);  // get_IsErrorPage
   QELVO_WV2_SLOT(4);  // get_NavigationId
+};
+
+// The richer facts of ICoreWebView2ProcessFailedEventArgs2 are not needed:
+// the kind alone says what to do.
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+  static constexpr GUID kIid{
+      0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+  virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) = 0;  // 3
 };
 
 struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {

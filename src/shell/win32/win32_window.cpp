@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "shell/first_window_fit.h"
@@ -281,9 +282,11 @@ void Win32NativeWindow::evaluate_script(const std::string& script) {
   if (web_view_) web_view_->evaluate_script(script);
 }
 
-Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& plan) {
+Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& plan,
+                                                           FirstPage first) {
+  plan_ = plan;
   making_web_view_ = true;
-  auto created = WebView2::create(*this, plan);
+  auto created = WebView2::create(*this, plan, first);
   making_web_view_ = false;
   // Asked again from the loop, once the shell has the window.
   if (close_pending_ && window_) PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -293,6 +296,32 @@ Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& pla
   }
   web_view_ = std::move(created).value();
   return {};
+}
+
+void Win32NativeWindow::restart_web_view(FirstPage first) {
+  // The runtime may report its end more than once before we get to it: one
+  // new web view, showing what was asked for last.
+  const bool posted = pending_restart_.has_value();
+  pending_restart_ = first;
+  if (posted) return;
+  // Not inside the runtime's own report: the old web view is released
+  // first, and the new one waits for the runtime in a nested loop.
+  ui_queue_.post([this, alive = alive_] {
+    if (!*alive) return;
+    const auto page = std::exchange(pending_restart_, std::nullopt);
+    // A web view being made already is the new one.
+    if (!page || !window_ || !plan_ || making_web_view_) return;
+    if (web_view_host_) RemoveWindowSubclass(window_, web_view_hook, kWebViewHookId);
+    web_view_host_ = nullptr;
+    web_view_.reset();
+    // A runtime that cannot be started again leaves the window empty; the
+    // close box still works, and the next start of the program tries again.
+    (void)start_web_view(WindowSpec(*plan_), *page);
+  });
+}
+
+Recovery Win32NativeWindow::process_ended(const ProcessEnded& ended) {
+  return events_ ? events_->on_process_ended(ended) : Recovery::kNone;
 }
 
 void Win32NativeWindow::deliver_page_message(std::string text) {

@@ -15,6 +15,12 @@ namespace qelvo::shell::win32 {
 class FileDropTarget;
 class WebView2;
 
+// What a new web view shows first.
+enum class FirstPage {
+  kService,      // the plan's address
+  kStoppedPage,  // the page that says the service's page stopped working
+};
+
 // What the web view needs to hear from its parent window. Installed on the
 // window as a subclass, so the window's own procedure stays unchanged.
 class WebViewHost {
@@ -56,8 +62,13 @@ class Win32NativeWindow : public NativeWindow {
   void evaluate_script(const std::string& script) override;
   void destroy() override;
 
-  // Builds the web view that fills the window and opens the plan's address.
-  Result<void, ShellError> start_web_view(const WindowSpec& plan);
+  // Builds the web view that fills the window and opens the plan's address
+  // (or the stopped page). The plan is kept for a web view made again.
+  Result<void, ShellError> start_web_view(const WindowSpec& plan,
+                                          FirstPage first = FirstPage::kService);
+  // The runtime's browser process is gone, and the web view with it: a new
+  // one, from the same plan, made once the current message is handled.
+  void restart_web_view(FirstPage first);
 
   HWND handle() const { return window_; }
   // Hooks the web view to the window's size, focus, moves and end. The host
@@ -67,6 +78,8 @@ class Win32NativeWindow : public NativeWindow {
   // From the web view, on the UI thread.
   void deliver_page_message(std::string text);
   void show_document(DocumentShown shown);
+  // What the window does about a process of the web view that ended.
+  Recovery process_ended(const ProcessEnded& ended);
   // The web view's own script reports the left button going down or the
   // mouse moving: undecorated windows resize from their borders with it.
   void on_mouse_report(bool left_button_down);
@@ -104,6 +117,9 @@ class Win32NativeWindow : public NativeWindow {
   FileDropTarget* file_drop_ = nullptr;
   WebViewHost* web_view_host_ = nullptr;
   std::unique_ptr<WebView2> web_view_;
+  std::optional<WindowSpec> plan_;
+  // A new web view is to be made, showing this first.
+  std::optional<FirstPage> pending_restart_;
   Theme theme_ = Theme::kLight;
   UINT dpi_ = 96;
   bool fullscreen_ = false;

@@ -27,6 +27,8 @@
 //     post-previous <text>  the same from the document shown before
 //     post-json <json>   a message that is not a string
 //     wait <text>        until an ExecuteScript text contains <text>
+//     wait-call <call>   until a call that starts with <call> is made after
+//                        the step before this one
 //     sleep <ms>
 //     navigate <uri>     the page starts a navigation: the web view's Source
 //                        moves to <uri> at once, the shown document stays
@@ -43,6 +45,11 @@
 //     focus | blur       the web view gains or loses the focus
 //     resize <w> <h>     the parent window gets a new outer size
 //     close-box          a click on the parent window's close box
+//     process-failed <kind>  one of the runtime's processes fails: ProcessFailed
+//                        with that kind (0 the browser: the controller is then
+//                        closed, as the runtime's is; 1 the page's renderer;
+//                        2 it hangs; 6 the GPU ...). Reload commits the page's
+//                        address again; a web view's first Navigate commits.
 // The steps start once the program has navigated.
 #include <windows.h>
 // After windows.h, which it needs.
@@ -107,7 +114,14 @@ std::string text_or_null(LPCWSTR text) {
   return text ? "\"" + escaped(utf8(text)) + "\"" : "null";
 }
 
+// Every call so far, for `wait-call`.
+std::vector<std::string>& recorded() {
+  static auto* calls = new std::vector<std::string>();
+  return *calls;
+}
+
 void record(const std::string& line) {
+  recorded().push_back(line);
   const std::wstring path = environment_variable(L"QELVO_WEBVIEW2_DOUBLE_LOG");
   if (path.empty()) return;
   std::ofstream(path.c_str(), std::ios::app | std::ios::binary) << line << '\n';
@@ -126,6 +140,10 @@ LPWSTR hand_out(const std::wstring& text) {
 struct Step {
   std::string action;
   std::string argument;
+  // Put in by the runtime itself (the commit after a navigation or a
+  // reload), not by the script: a `wait-call` looks on from the script's own
+  // step before it.
+  bool injected = false;
 };
 
 struct Page {
@@ -134,6 +152,7 @@ struct Page {
   std::deque<Step> steps;
   std::vector<std::string> executed;  // every ExecuteScript text
   size_t next_executed = 0;           // where the next `wait` looks from
+  size_t next_call = 0;               // where the next `wait-call` looks from
   ULONGLONG sleep_until = 0;
   HWND parent = nullptr;
   HWND pump = nullptr;  // our message window: completions and the timer
@@ -420,6 +439,21 @@ class ContentLoadingArgs final : public Object<wv2::ICoreWebView2ContentLoadingE
   // clang-format on
 };
 
+class ProcessFailedArgs final : public Object<wv2::ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit ProcessFailedArgs(int kind) : kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2ProcessFailedEventArgs::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(wv2::ProcessFailedKind* kind) override {
+    *kind = static_cast<wv2::ProcessFailedKind>(kind_);
+    return S_OK;
+  }
+
+ private:
+  int kind_;
+};
+
 class Response final : public Object<wv2::ICoreWebView2WebResourceResponse> {
  public:
   explicit Response(int status) : status(status) {}
@@ -471,12 +505,29 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     record("Navigate " + utf8(uri));
     source_ = uri;
+    if (!navigated_) {
+      navigated_ = true;
+      page().steps.push_front({"commit", utf8(uri), true});
+    }
     if (!page().started) {
       page().started = true;
-      page().steps.push_front({"commit", utf8(uri)});
       post([] { SetTimer(page().pump, 1, 20, nullptr); });
     }
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    record("NavigateToString " + escaped(utf8(html)));
+    return outcome_of("NavigateToString");
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    record("Reload");
+    // A new document at the same address, before anything else the page does.
+    page().steps.push_front({"commit", utf8(source_), true});
+    return outcome_of("Reload");
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler* handler,
+                                              wv2::EventToken* token) override {
+    return keep_handler("add_ProcessFailed", handler, process_failed_, token, 8);
   }
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(
       wv2::ICoreWebView2NavigationStartingEventHandler* handler, wv2::EventToken* token) override {
@@ -588,6 +639,12 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     auto args = ComPtr<ResourceArgs>::adopt(new ResourceArgs());
     resource_->Invoke(this, args.get());
   }
+  void fail_process(int kind) {
+    if (!process_failed_) return;
+    auto handler = process_failed_;  // the program may let go of us during the call
+    auto args = ComPtr<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
+    handler->Invoke(this, args.get());
+  }
   void ask_to_close() {
     if (!close_) return;
     auto handler = close_;  // the window may go, and us with it, during the call
@@ -599,9 +656,9 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
 
   // Slots the program never calls.
   // clang-format off
-  U(6); U(8); U(10); U(11); U(12); U(13); U(14); U(15); U(16);
-  U(17); U(18); U(19); U(20); U(21); U(22); U(23); U(24); U(25); U(26);
-  U(28); U(30); U(31); U(32); U(33); U(35); U(36); U(37); U(38); U(39);
+  U(8); U(10); U(11); U(12); U(13); U(14); U(15); U(16);
+  U(17); U(18); U(19); U(20); U(21); U(22); U(23); U(24); U(26);
+  U(28); U(30); U(32); U(33); U(35); U(36); U(37); U(38); U(39);
   U(40); U(41); U(42); U(43); U(44); U(45); U(46); U(47); U(48); U(49);
   U(50); U(51); U(52); U(53); U(54); U(56); U(58); U(60); U(61); U(62);
   U(63); U(64); U(65); U(66); U(67); U(68); U(69); U(70); U(71); U(72);
@@ -638,6 +695,8 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
   ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler> message_;
   ComPtr<wv2::ICoreWebView2WebResourceRequestedEventHandler> resource_;
   ComPtr<wv2::ICoreWebView2WindowCloseRequestedEventHandler> close_;
+  ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler> process_failed_;
+  bool navigated_ = false;
 };
 
 // The runtime's own drop target on its window: what reaches it would reach
@@ -745,6 +804,10 @@ class Controller final : public Object<wv2::ICoreWebView2Controller> {
     return S_OK;
   }
 
+  void lose_browser() {
+    closed_ = true;
+    if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  }
   void focus(bool gained) {
     const auto& handler = gained ? got_focus_ : lost_focus_;
     if (handler && !closed_) handler->Invoke(this, nullptr);
@@ -819,6 +882,13 @@ void run_steps() {
     if (GetTickCount64() < state.sleep_until) return;
     const Step step = state.steps.front();
     WebView* web_view = the_controller ? the_controller->web_view() : nullptr;
+    if (step.action == "wait-call") {
+      const auto& calls = recorded();
+      const auto made =
+          std::find_if(calls.begin() + std::min(state.next_call, calls.size()), calls.end(),
+                       [&](const std::string& call) { return call.rfind(step.argument, 0) == 0; });
+      if (made == calls.end()) return;
+    }
     if (step.action == "wait") {
       bool found = false;
       for (size_t i = state.next_executed; i < state.executed.size() && !found; ++i) {
@@ -831,6 +901,7 @@ void run_steps() {
     }
     state.steps.pop_front();
     record("step " + step.action + (step.argument.empty() ? "" : " " + step.argument));
+    if (!step.injected) state.next_call = recorded().size();
     if (step.action == "sleep") {
       state.sleep_until = GetTickCount64() + std::stoul(step.argument);
     } else if (step.action == "post" && web_view) {
@@ -868,6 +939,11 @@ void run_steps() {
       } else {
         record("close-box not found");
       }
+    } else if (step.action == "process-failed" && web_view) {
+      const int kind = std::stoi(step.argument);
+      // The runtime closes the web view of a browser process that is gone.
+      if (kind == wv2::kBrowserProcessExited) the_controller->lose_browser();
+      ComPtr<WebView>::share(web_view)->fail_process(kind);
     } else if ((step.action == "focus" || step.action == "blur") && the_controller) {
       the_controller->focus(step.action == "focus");
     }

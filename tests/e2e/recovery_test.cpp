@@ -1,0 +1,186 @@
+// The Linux edition when the engine's web content process dies under the
+// page, as it does after a crash or when the system runs short of memory: the
+// process is killed from outside, and the window loads the service again with
+// its bridge, drops the dead page's close veto at once, and after three deaths
+// within a minute shows a page of its own whose Reload brings the service back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/own_page_button.h"
+#include "support/page_harness.h"
+#include "support/program_fixture.h"
+
+namespace qelvo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The processes below `ancestor` whose program is `name`, from /proc: the
+// engine runs its web processes through its sandbox, so they are not always
+// the program's own children.
+std::vector<pid_t> descendants_named(pid_t ancestor, const std::string& name) {
+  std::map<pid_t, pid_t> parent_of;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid_text = entry.path().filename().string();
+    if (!std::all_of(pid_text.begin(), pid_text.end(), ::isdigit)) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // The command name, in parentheses, may hold anything: read after it.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parent_of[std::stoi(pid_text)] = parent;
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, parent] : parent_of) {
+    bool below = false;
+    for (pid_t up = parent; up > 1 && !below; up = parent_of.count(up) ? parent_of[up] : 0) {
+      below = up == ancestor;
+    }
+    if (!below) continue;
+    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string program;
+    std::getline(cmdline, program, '\0');
+    if (std::filesystem::path(program).filename() == name) found.push_back(pid);
+  }
+  return found;
+}
+
+class RecoveryTest : public ProgramFixture {
+ protected:
+  void TearDown() override {
+    release_reloads();
+    ProgramFixture::TearDown();
+  }
+
+  // Serves the service: load n of "/" reports "ready-n" with the bridge's
+  // answer to greet. The first load also listens to close requests for its
+  // window, which keeps the window open, and says so with "close-heard".
+  // With `hold_reloads`, every later load is answered only once the test
+  // releases it.
+  void serve_service(bool hold_reloads) {
+    server_ = std::make_unique<LoopbackServer>(
+        QELVO_E2E_PORT, [this, hold_reloads](const HttpRequest& request) {
+          if (request.path() != "/") return HttpResponse{200, "text/plain", "ok"};
+          const int load = ++loads_;
+          if (load > 1 && hold_reloads) {
+            std::unique_lock lock(mutex_);
+            reload_asked_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, 60s, [this] { return released_; });
+          }
+          return HttpResponse{200, "text/html; charset=utf-8", service_page(load)};
+        });
+    ASSERT_TRUE(server_->listening()) << "port " << QELVO_E2E_PORT << " is taken";
+  }
+
+  static std::string service_page(int load) {
+    const std::string guard = load == 1 ? R"(
+        const handler = window.__QELVO__.transformCallback(async () => {
+          await report('close-heard', load);
+        }, false);
+        await module('Event', { cmd: 'listen', event: 'qelvo://close-requested',
+                                windowLabel: 'main', handler });)"
+                                        : "";
+    return std::string(kPageHarness) + "<script>const load = " + std::to_string(load) + R"(;
+      window.addEventListener('load', async () => {)" +
+           guard + R"(
+        await report('ready-' + load, await settle(invoke('greet', { name: 'load ' + load })));
+      });
+    </script>)";
+  }
+
+  static std::string greeting(int load) {
+    return R"({"ok":"Hello, load )" + std::to_string(load) + R"(! You've been greeted from C++!"})";
+  }
+
+  // The report "ready-<load>", or empty when it did not come.
+  std::string ready(int load) {
+    const std::string name = "ready-" + std::to_string(load);
+    auto reports = wait_for_report(*server_, name, 30s);
+    return reports.count(name) ? reports[name] : "";
+  }
+
+  // SIGKILL to every web content process of the program.
+  size_t kill_web_content() {
+    const auto processes = descendants_named(program_->pid(), "WebKitWebProcess");
+    for (pid_t pid : processes) kill(pid, SIGKILL);
+    return processes.size();
+  }
+
+  bool wait_for_reload_asked() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 30s, [this] { return reload_asked_; });
+  }
+
+  void release_reloads() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+  std::atomic<int> loads_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reload_asked_ = false;
+  bool released_ = false;
+};
+
+TEST_F(RecoveryTest, ADeadPageLosesItsCloseVetoAtOnce) {
+  serve_service(/*hold_reloads=*/true);
+  start(environment());
+  const auto window = main_window();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(ready(1), greeting(1)) << program_->standard_error();
+  // The veto holds while the page lives.
+  ASSERT_TRUE(display_.request_close(window->id));
+  ASSERT_EQ(wait_for_report(*server_, "close-heard", 10s).count("close-heard"), 1u);
+  ASSERT_TRUE(program_->running());
+
+  ASSERT_GE(kill_web_content(), 1u);
+  // The window loads the service again; until the new page arrives nothing
+  // speaks for the window, so the close box closes it.
+  ASSERT_TRUE(wait_for_reload_asked()) << program_->standard_error();
+  ASSERT_TRUE(display_.request_close(window->id));
+  EXPECT_EQ(program_->wait(20s), 0) << program_->standard_error();
+}
+
+TEST_F(RecoveryTest, ThePageComesBackTwiceAMinuteThenTheProgramsOwnPageWaitsForReload) {
+  serve_service(/*hold_reloads=*/false);
+  start(environment());
+  const auto window = main_window();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(ready(1), greeting(1)) << program_->standard_error();
+
+  for (int load = 2; load <= 3; ++load) {
+    SCOPED_TRACE(load);
+    ASSERT_GE(kill_web_content(), 1u);
+    ASSERT_EQ(ready(load), greeting(load)) << program_->standard_error();
+  }
+  ASSERT_GE(kill_web_content(), 1u);
+  const auto button = wait_for_own_page_button(display_, *window, 30s, "stopped-page");
+  ASSERT_TRUE(button) << "no Reload button in the window\n" << program_->standard_error();
+  EXPECT_EQ(loads_, 3) << "the page was loaded again by itself";
+
+  ASSERT_TRUE(press_own_page_button(display_, *window, *button));
+  EXPECT_EQ(ready(4), greeting(4)) << program_->standard_error();
+  EXPECT_EQ(close_window(*window), 0);
+}
+
+}  // namespace
+}  // namespace qelvo::testing
