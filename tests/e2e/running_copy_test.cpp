@@ -160,7 +160,9 @@ class SquatterTest : public RunningCopyTest, public ::testing::WithParamInterfac
 TEST_P(SquatterTest, TheStartRunsOnItsOwn) {
   ASSERT_TRUE(hold_the_name());
   start(on_bus());
-  ASSERT_TRUE(main_window()) << program_->standard_error();
+  // Well past the start's own limit on the holder's answer, well short of
+  // the bus's default of 25 seconds.
+  ASSERT_TRUE(display_.wait_for_window("QelvoChat", 15s)) << program_->standard_error();
   EXPECT_TRUE(server_->wait_for("/loaded", 30s)) << program_->standard_error();
   EXPECT_TRUE(program_->running());
 }

@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "program_process.h"
+#include "shell/running_copy.h"
+#include "shell/win32/running_copy_window.h"
+#include "webview2_run.h"
 
 namespace qelvo::win32_test {
 namespace {
@@ -114,6 +117,69 @@ TEST(RunningCopy, TwoDataFoldersGiveTwoWindows) {
   std::error_code ignored;
   std::filesystem::remove_all(other, ignored);
 }
+
+// Another program holds the names a running copy would: the mutex alone, or
+// the mutex and a window of the class that never answers. The start must
+// not end on their word, nor wait on them for long.
+class SquatterWindow {
+ public:
+  explicit SquatterWindow(const std::wstring& window_class) {
+    thread_ = std::thread([this, window_class] {
+      WNDCLASSEXW registered{};
+      registered.cbSize = sizeof(registered);
+      registered.lpfnWndProc = DefWindowProcW;
+      registered.hInstance = GetModuleHandleW(nullptr);
+      registered.lpszClassName = window_class.c_str();
+      RegisterClassExW(&registered);
+      HWND window = CreateWindowExW(0, window_class.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+      made_ = window != nullptr;
+      SetEvent(ready_);
+      // Never takes a message: whatever is sent to it waits.
+      WaitForSingleObject(done_, INFINITE);
+      DestroyWindow(window);
+    });
+    WaitForSingleObject(ready_, INFINITE);
+  }
+  ~SquatterWindow() {
+    SetEvent(done_);
+    thread_.join();
+    CloseHandle(ready_);
+    CloseHandle(done_);
+  }
+  bool made() const { return made_; }
+
+ private:
+  HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool made_ = false;
+  std::thread thread_;
+};
+
+class Squatter : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Squatter, TheStartRunsOnItsOwn) {
+  const auto names = shell::win32::RunningCopyNames::of(
+      shell::running_copy_key("com.ai-qelvo-chat.dev", data_folder()));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, names.mutex.c_str());
+  ASSERT_NE(mutex, nullptr);
+  std::optional<SquatterWindow> window;
+  if (GetParam()) {
+    window.emplace(names.window_class);
+    ASSERT_TRUE(window->made());
+  }
+  {
+    Program program(L"");
+    ASSERT_TRUE(program.started());
+    // Well past the start's own limit on an answer.
+    EXPECT_NE(program.wait_for_window(20s), nullptr) << program.error_output();
+  }
+  CloseHandle(mutex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, Squatter, ::testing::Values(false, true), [](const auto& info) {
+  return std::string(info.param ? "MutexAndSilentWindow" : "MutexOnly");
+});
 
 }  // namespace
 }  // namespace qelvo::win32_test
