@@ -126,7 +126,8 @@ class SquatterTest : public RunningCopyTest, public ::testing::WithParamInterfac
     if (!bus_) return false;
     const auto key =
         shell::running_copy_key("com.ai-qelvo-chat.dev", home_ / "data" / "com.ai-qelvo-chat.dev");
-    const std::string name = shell::gtk::RunningCopyBus::bus_name(key);
+    name_ = shell::gtk::RunningCopyBus::bus_name(key);
+    const std::string& name = name_;
     if (GetParam().answers_never) {
       static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
           "<node><interface name='org.freedesktop.Application'><method name='Activate'>"
@@ -153,8 +154,17 @@ class SquatterTest : public RunningCopyTest, public ::testing::WithParamInterfac
     return answer == 1;
   }
 
+  void let_go_of_the_name() {
+    GVariant* released = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "ReleaseName", g_variant_new("(s)", name_.c_str()), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (released) g_variant_unref(released);
+  }
+
   GDBusConnection* bus_ = nullptr;
   unsigned registration_ = 0;
+  std::string name_;
 };
 
 TEST_P(SquatterTest, TheStartRunsOnItsOwn) {
@@ -165,6 +175,13 @@ TEST_P(SquatterTest, TheStartRunsOnItsOwn) {
   ASSERT_TRUE(display_.wait_for_window("QelvoChat", 15s)) << program_->standard_error();
   EXPECT_TRUE(server_->wait_for("/loaded", 30s)) << program_->standard_error();
   EXPECT_TRUE(program_->running());
+
+  // It waits in line for the name: once the holder has gone, a later start
+  // finds it.
+  let_go_of_the_name();
+  ChildProcess later(QELVO_E2E_PROGRAM, {}, on_bus());
+  EXPECT_EQ(later.wait(10s), 0) << later.standard_error();
+  EXPECT_EQ(display_.mapped_window_count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, SquatterTest,

@@ -131,8 +131,8 @@ class SquatterWindow {
       registered.hInstance = GetModuleHandleW(nullptr);
       registered.lpszClassName = window_class.c_str();
       RegisterClassExW(&registered);
-      HWND window = CreateWindowExW(0, window_class.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+      HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class.c_str(), L"", WS_POPUP, 0, 0, 0,
+                                    0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
       made_ = window != nullptr;
       SetEvent(ready_);
       // Never takes a message: whatever is sent to it waits.
@@ -168,13 +168,18 @@ TEST_P(Squatter, TheStartRunsOnItsOwn) {
     window.emplace(names.window_class);
     ASSERT_TRUE(window->made());
   }
-  {
-    Program program(L"");
-    ASSERT_TRUE(program.started());
-    // Well past the start's own limit on an answer.
-    EXPECT_NE(program.wait_for_window(20s), nullptr) << program.error_output();
-  }
+  Program program(L"");
+  ASSERT_TRUE(program.started());
+  // Well past the start's own limit on an answer.
+  EXPECT_NE(program.wait_for_window(20s), nullptr) << program.error_output();
+
+  // Once the holder has gone, a later start finds the copy that ran on its
+  // own.
+  window.reset();
   CloseHandle(mutex);
+  Program later(L"");
+  ASSERT_TRUE(later.started());
+  EXPECT_EQ(later.wait_for_exit(20s), 0) << later.error_output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, Squatter, ::testing::Values(false, true), [](const auto& info) {

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cctype>
+#include <optional>
 
 namespace qelvo::shell::gtk {
 
@@ -13,7 +14,7 @@ namespace {
 // name held by something that never answers only delays this start.
 constexpr int kAnswerLimitMs = 5000;
 
-constexpr unsigned kDoNotQueue = 4;  // RequestName flags
+constexpr unsigned kQueue = 0, kDoNotQueue = 4;  // RequestName flags
 constexpr unsigned kPrimaryOwner = 1, kAlreadyOwner = 4;
 
 // The freedesktop Application interface, as much of it as a later start
@@ -43,6 +44,35 @@ bool session_bus_known() {
 
 std::string text_of(const char* value) {
   return value ? value : "";
+}
+
+// The bus's answer to RequestName; none when it gave none in time.
+std::optional<guint32> request_name(GDBusConnection* bus, const std::string& name, unsigned flags) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", name.c_str(), flags), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+      kAnswerLimitMs, nullptr, nullptr);
+  if (!reply) return std::nullopt;
+  guint32 answer = 0;
+  g_variant_get(reply, "(u)", &answer);
+  g_variant_unref(reply);
+  return answer;
+}
+
+// What the desktop handed the later start, passed on as the freedesktop
+// interface names it.
+GVariant* platform_data(const StartTokens& tokens) {
+  GVariantBuilder data;
+  g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
+  if (!tokens.desktop_startup_id.empty()) {
+    g_variant_builder_add(&data, "{sv}", "desktop-startup-id",
+                          g_variant_new_string(tokens.desktop_startup_id.c_str()));
+  }
+  if (!tokens.activation_token.empty()) {
+    g_variant_builder_add(&data, "{sv}", "activation-token",
+                          g_variant_new_string(tokens.activation_token.c_str()));
+  }
+  return g_variant_builder_end(&data);
 }
 
 }  // namespace
@@ -94,38 +124,23 @@ Platform::RunningCopy RunningCopyBus::hand_over(const RunningCopyKey& key,
                                                     &kVTable, this, nullptr, nullptr);
   if (!registration_) return kNoneFound;
 
-  GVariant* owned = g_dbus_connection_call_sync(
-      bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-      g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, kAnswerLimitMs, nullptr, nullptr);
-  if (!owned) return kNoneFound;
-  guint32 answer = 0;
-  g_variant_get(owned, "(u)", &answer);
-  g_variant_unref(owned);
-  if (answer == kPrimaryOwner || answer == kAlreadyOwner) return kNoneFound;
+  const auto answer = request_name(bus_, name, kDoNotQueue);
+  if (!answer || *answer == kPrimaryOwner || *answer == kAlreadyOwner) return kNoneFound;
 
   // Another connection holds the name: it is the running copy only if it
   // answers as one, in time.
-  g_dbus_connection_unregister_object(bus_, registration_);
-  registration_ = 0;
-  on_later_start_ = nullptr;
-  GVariantBuilder platform_data;
-  g_variant_builder_init(&platform_data, G_VARIANT_TYPE("a{sv}"));
-  if (!tokens.desktop_startup_id.empty()) {
-    g_variant_builder_add(&platform_data, "{sv}", "desktop-startup-id",
-                          g_variant_new_string(tokens.desktop_startup_id.c_str()));
-  }
-  if (!tokens.activation_token.empty()) {
-    g_variant_builder_add(&platform_data, "{sv}", "activation-token",
-                          g_variant_new_string(tokens.activation_token.c_str()));
-  }
   GVariant* done = g_dbus_connection_call_sync(
       bus_, name.c_str(), path.c_str(), "org.freedesktop.Application", "Activate",
-      g_variant_new("(a{sv})", &platform_data), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      g_variant_new("(@a{sv})", platform_data(tokens)), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
       kAnswerLimitMs, nullptr, nullptr);
-  if (!done) return kNoneFound;
-  g_variant_unref(done);
-  return kHandedOver;
+  if (done) {
+    g_variant_unref(done);
+    return kHandedOver;
+  }
+  // On its own, this copy waits in line for the name, so that later starts
+  // find it once the holder has gone rather than start another copy.
+  request_name(bus_, name, kQueue);
+  return kNoneFound;
 }
 
 void RunningCopyBus::on_method_call(GDBusConnection*, const char*, const char*, const char*,

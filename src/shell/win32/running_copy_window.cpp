@@ -86,28 +86,34 @@ Platform::RunningCopy RunningCopyWindow::hand_over(const RunningCopyKey& key,
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.lpszClassName = names_.window_class.c_str();
   RegisterClassExW(&window_class);
-  window_ = CreateWindowExW(0, names_.window_class.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+  // A hidden top-level window rather than a message-only one: under Wine a
+  // later start did not always find the other process's message-only
+  // windows. A tool window that is never shown stays out of the taskbar and
+  // the window switcher.
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, names_.window_class.c_str(), L"", WS_POPUP, 0, 0, 0,
+                            0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
+  // The handle stays open whatever is found: should this start end up on its
+  // own, later starts still find the mutex, and so its window, once the
+  // others have gone.
   mutex_ = CreateMutexW(nullptr, FALSE, names_.mutex.c_str());
   const DWORD created = GetLastError();
   // No handle: an object of that name that we may not open (another user's,
   // another kind): not a copy of ours.
   if (!mutex_ || created != ERROR_ALREADY_EXISTS) return kNoneFound;
-  // Nothing of ours holds the name; a later start must look for windows, not
-  // trust it.
-  CloseHandle(mutex_);
-  mutex_ = nullptr;
 
+  // One limit for all the windows asked, however many a squatter made.
+  const ULONGLONG deadline = GetTickCount64() + kAnswerLimitMs;
   for (HWND found = nullptr;;) {
-    found = FindWindowExW(HWND_MESSAGE, found, names_.window_class.c_str(), nullptr);
-    if (!found) return kNoneFound;
-    if (found != window_ && ask(found)) return kHandedOver;
+    found = FindWindowExW(nullptr, found, names_.window_class.c_str(), nullptr);
+    const ULONGLONG now = GetTickCount64();
+    if (!found || now >= deadline) return kNoneFound;
+    if (found != window_ && ask(found, static_cast<UINT>(deadline - now))) return kHandedOver;
   }
 }
 
-bool RunningCopyWindow::ask(HWND running_copy) const {
+bool RunningCopyWindow::ask(HWND running_copy, UINT limit_ms) const {
   DWORD process_id = 0;
   GetWindowThreadProcessId(running_copy, &process_id);
   if (!process_id || process_id == GetCurrentProcessId() || !runs_as_this_user(process_id)) {
@@ -120,7 +126,7 @@ bool RunningCopyWindow::ask(HWND running_copy) const {
   // this thread, which must keep answering while it waits.
   DWORD_PTR answer = 0;
   const LRESULT sent = SendMessageTimeoutW(running_copy, message_, 0, 0,
-                                           SMTO_ABORTIFHUNG | SMTO_NORMAL, kAnswerLimitMs, &answer);
+                                           SMTO_ABORTIFHUNG | SMTO_NORMAL, limit_ms, &answer);
   return sent != 0 && static_cast<LRESULT>(answer) == kTaken;
 }
 

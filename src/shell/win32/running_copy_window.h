@@ -1,5 +1,5 @@
 // One running copy per profile on Windows. The first copy makes a hidden
-// message window whose class names the profile, then a named mutex in the
+// window whose class names the profile, then a named mutex in the
 // session's own namespace; a later start finds the mutex, sends the window a
 // registered message and ends once a copy of the same user has answered.
 #pragma once
@@ -30,7 +30,7 @@ class RunningCopyWindow {
 
  private:
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  bool ask(HWND running_copy) const;
+  bool ask(HWND running_copy, UINT limit_ms) const;
 
   RunningCopyNames names_;
   UINT message_ = 0;
