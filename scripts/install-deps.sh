@@ -10,6 +10,8 @@ packages=(
   # The benchmarks, which the test command builds and smoke-runs.
   libbenchmark-dev
   xvfb xauth libx11-dev libxtst-dev
+  # A session bus of the tests' own (dbus-run-session) for the running-copy tests.
+  dbus-daemon
   # The web content process's sandbox (WebKitGTK starts it through these).
   bubblewrap xdg-dbus-proxy
   # The dictionary the spell-checking tests check English with.

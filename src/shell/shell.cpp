@@ -6,6 +6,7 @@
 #include "shell/address.h"
 #include "shell/data_folder.h"
 #include "shell/label.h"
+#include "shell/running_copy.h"
 
 namespace qelvo::shell {
 
@@ -21,7 +22,7 @@ Shell::~Shell() {
   windows_.clear();
 }
 
-Result<void, std::string> Shell::start() {
+Result<Shell::Started, std::string> Shell::start() {
   const std::vector<WindowEntry>& pending = settings_.windows;
 
   if (auto loop = platform_->create_event_loop(); !loop) return fail(loop.take_error());
@@ -29,6 +30,15 @@ Result<void, std::string> Shell::start() {
 
   // Captured and kept; the program has no command-line options.
   arguments_ = platform_->command_line();
+
+  // A later start on the same profile only brings the running copy's window
+  // to the front: two copies would fight over one web view profile.
+  const auto key = running_copy_key(
+      settings_.identifier, data_folder_for(platform_->user_data_root(), settings_.identifier));
+  const auto found = platform_->hand_over_to_running_copy(
+      key,
+      [this](const std::string& activation_token) { return bring_to_front(activation_token); });
+  if (found == Platform::RunningCopy::kHandedOver) return Started::kHandedOver;
 
   if (const auto* patterns = std::get_if<FileScopePatterns>(&settings_.file_scope)) {
     file_scope_ = std::make_unique<FileScope>(patterns->allow);
@@ -47,7 +57,22 @@ Result<void, std::string> Shell::start() {
     if (auto created = create_window(entry, labels); !created) return fail(created.error().text());
   }
 
-  return builder_.setup();
+  if (auto set_up = builder_.setup(); !set_up) return fail(set_up.take_error());
+  return Started::kRunning;
+}
+
+bool Shell::bring_to_front(const std::string& activation_token) {
+  // The first window made is the program's main one. A later start that
+  // arrives while it is still being made finds it in front anyway; one that
+  // arrives after the last window has gone must not be swallowed.
+  std::shared_ptr<Window> first;
+  {
+    std::lock_guard lock(windows_mutex_);
+    if (ending_) return false;
+    if (!windows_.empty()) first = windows_.front();
+  }
+  if (first && first->native()) first->native()->bring_to_front(activation_token);
+  return true;
 }
 
 int Shell::run_event_loop() {
@@ -120,6 +145,7 @@ void Shell::window_gone(Window& window) {
     leaving = std::move(*found);
     windows_.erase(found);
     table_empty = windows_.empty();
+    ending_ = table_empty;
   }
   // We are inside the native window's own destroy notification: release it
   // once that has returned.
@@ -138,7 +164,10 @@ void Shell::external_navigation(Window& window, std::string address) {
 
 std::string run(ShellBuilder builder, ShellSettings settings, std::unique_ptr<Platform> platform) {
   Shell shell(std::move(builder), std::move(settings), std::move(platform));
-  if (auto started = shell.start(); !started) return started.take_error();
+  auto started = shell.start();
+  if (!started) return started.take_error();
+  // The running copy has the request; this one ends as a finished start.
+  if (*started == Shell::Started::kHandedOver) std::exit(0);
   const int code = shell.run_event_loop();
   // The loop has ended with the last window: the process ends here, without
   // returning to the entry point.

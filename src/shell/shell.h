@@ -47,8 +47,10 @@ class Shell : public WindowOwner {
   Shell(ShellBuilder builder, ShellSettings settings, std::unique_ptr<Platform> platform);
   ~Shell();
 
-  // Start-up: every step up to the event loop. An error stops the rest.
-  Result<void, std::string> start();
+  enum class Started { kRunning, kHandedOver };
+  // Start-up: every step up to the event loop. An error stops the rest;
+  // handing over to a copy already running on the profile stops it too.
+  Result<Started, std::string> start();
   // Runs the event loop; returns its exit code.
   int run_event_loop();
 
@@ -71,6 +73,7 @@ class Shell : public WindowOwner {
  private:
   Result<void, ShellError> create_window(const WindowEntry& entry,
                                          const std::vector<std::string>& labels);
+  bool bring_to_front(const std::string& activation_token);
   void window_gone(Window& window) override;
   void page_message(Window& window, std::string text) override;
   void external_navigation(Window& window, std::string address) override;
@@ -85,6 +88,7 @@ class Shell : public WindowOwner {
   // Changed only on the UI thread; read from any thread under the lock.
   mutable std::mutex windows_mutex_;
   std::vector<std::shared_ptr<Window>> windows_;
+  bool ending_ = false;  // the last window has gone
 };
 
 // The entry point's call: start, run, and exit the process with the loop's

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "shell/errors.h"
 #include "shell/process_recovery.h"
 #include "shell/rgba_icon.h"
+#include "shell/running_copy.h"
 #include "shell/window_change.h"
 #include "shell/window_entry.h"
 #include "support/result.h"
@@ -78,6 +80,13 @@ class NativeWindow {
   virtual std::vector<MonitorInfo> available_monitors() const = 0;
   virtual Theme theme() const = 0;
 
+  // UI thread only. Restores the window if it is minimised, shows it and
+  // raises it with the keyboard focus, as far as the desktop lets a program
+  // that the user did not just click do so. `activation_token` is the
+  // desktop's proof of a user's start (a startup id or activation token),
+  // empty when there is none.
+  virtual void bring_to_front(const std::string& activation_token) = 0;
+
   // UI thread only. The script's result is not used.
   virtual void evaluate_script(const std::string& script) = 0;
   // Releases the web view and destroys the native window; WindowGone follows.
@@ -119,6 +128,24 @@ class Platform {
 
   virtual Result<std::unique_ptr<NativeWindow>, ShellError> create_window(
       const WindowSpec& plan) = 0;
+
+  // Looks for a copy of the program already running on the profile `key`
+  // names. When one answers, it has been asked to come to the front and the
+  // answer is kHandedOver. Otherwise this copy becomes the one later starts
+  // find: `on_later_start` then runs on the UI thread, with the later start's
+  // activation token, each time one hands over; it answers false when this
+  // copy is ending and the later start must run on its own. Whatever stands
+  // in the way (no session bus, a name held by something that does not
+  // answer in time) leaves this copy running on its own, as if it were the
+  // only one.
+  enum class RunningCopy { kNoneFound, kHandedOver };
+  using LaterStart = std::function<bool(const std::string& activation_token)>;
+  virtual RunningCopy hand_over_to_running_copy(const RunningCopyKey& key,
+                                                LaterStart on_later_start) {
+    (void)key;
+    (void)on_later_start;
+    return RunningCopy::kNoneFound;
+  }
 
   // Runs the event loop until quit(); returns the exit code.
   virtual int run() = 0;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "support/child_process.h"
@@ -81,7 +82,20 @@ TEST(DebPackage, DesktopEntryAndMetadataPassTheValidators) {
   const auto entry = kRoot / "usr/share/applications" / (std::string(kAppId) + ".desktop");
   const auto metadata = kRoot / "usr/share/metainfo" / (std::string(kAppId) + ".metainfo.xml");
   const CommandResult desktop = run("desktop-file-validate '" + entry.string() + "'");
-  EXPECT_EQ(desktop.status, 0) << desktop.output;
+  // Debian's validator predates the entry format's SingleMainWindow key and
+  // calls it an error; any other error fails the test.
+  std::istringstream said(desktop.output);
+  std::string errors;
+  for (std::string line; std::getline(said, line);) {
+    if (line.find("error:") != std::string::npos &&
+        line.find("\"SingleMainWindow\"") == std::string::npos) {
+      errors += line + "\n";
+    }
+  }
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(desktop.status == 0 ||
+              desktop.output.find("\"SingleMainWindow\"") != std::string::npos)
+      << desktop.output;
   // Not --strict: that fails on the one remark it has, the hyphen in the
   // application id, which is the program's identity and stays.
   const CommandResult appstream = run("appstreamcli validate --no-net '" + metadata.string() + "'");
@@ -97,6 +111,10 @@ TEST(DebPackage, EntryNamesTheProgramOnThePathAndAnIconOfEveryThemeSize) {
   EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
   EXPECT_EQ(entry["Icon"], kAppId);
   EXPECT_EQ(entry["StartupWMClass"], kAppId);
+  // A later start brings the running window forward: the desktop offers no
+  // "new window" for the program.
+  EXPECT_EQ(entry["SingleMainWindow"], "true");
+  EXPECT_EQ(entry["X-GNOME-SingleWindow"], "true");
 
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     const auto dimensions = std::to_string(size) + "x" + std::to_string(size);

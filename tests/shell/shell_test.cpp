@@ -30,6 +30,11 @@ class RecordingPlatform : public Platform {
 
   std::vector<Made> made;
   std::optional<std::string> fixed_runtime;
+  // What the search for a running copy finds, what it was asked and how a
+  // later start reaches this copy.
+  RunningCopy running_copy = RunningCopy::kNoneFound;
+  std::optional<RunningCopyKey> asked;
+  LaterStart later_start;
 
   Result<void, std::string> create_event_loop() override { return {}; }
   std::vector<std::string> command_line() const override { return {"qelvochat"}; }
@@ -41,6 +46,12 @@ class RecordingPlatform : public Platform {
     made.push_back({plan.entry->label, plan.entry->title, plan.address.href(), plan.data_folder,
                     plan.icon, plan.page_scripts, plan.local_content_over_http});
     return std::unique_ptr<NativeWindow>(std::make_unique<testing::FakeNativeWindow>());
+  }
+  RunningCopy hand_over_to_running_copy(const RunningCopyKey& key,
+                                        LaterStart on_later_start) override {
+    asked = key;
+    later_start = std::move(on_later_start);
+    return running_copy;
   }
   int run() override { return 0; }
   void quit(int) override {}
@@ -87,9 +98,11 @@ class ShellStartTest : public ::testing::Test {
     return settings;
   }
 
-  Result<void, std::string> start(ShellSettings settings,
-                                  std::optional<std::filesystem::path> data_root) {
+  Result<Shell::Started, std::string> start(
+      ShellSettings settings, std::optional<std::filesystem::path> data_root,
+      Platform::RunningCopy running_copy = Platform::RunningCopy::kNoneFound) {
     auto platform = std::make_unique<RecordingPlatform>(std::move(data_root));
+    platform->running_copy = running_copy;
     platform_ = platform.get();
     ShellBuilder builder = ShellBuilder::with_defaults();
     // Each window's scripts name the labels it was told about.
@@ -144,6 +157,44 @@ TEST_F(ShellStartTest, EachWindowIsMadeFromTheShellSettings) {
   EXPECT_EQ(platform_->fixed_runtime, "runtime/fixed");
   EXPECT_TRUE(shell_->file_scope().is_allowed("/srv/shared/notes.txt"));
   EXPECT_FALSE(shell_->file_scope().is_allowed("/srv/shared/other.txt"));
+}
+
+TEST_F(ShellStartTest, ALaterStartOnTheProfileHandsOverBeforeMakingAnything) {
+  const auto started = start(two_windows(), root_, Platform::RunningCopy::kHandedOver);
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(*started, Shell::Started::kHandedOver);
+  EXPECT_TRUE(platform_->made.empty());
+  EXPECT_FALSE(std::filesystem::exists(root_));
+  // The key names the profile the windows would have used.
+  ASSERT_TRUE(platform_->asked);
+  const auto expected =
+      running_copy_key("com.example.shell-test", root_ / "com.example.shell-test");
+  EXPECT_EQ(platform_->asked->identifier, expected.identifier);
+  EXPECT_EQ(platform_->asked->folder_hash, expected.folder_hash);
+}
+
+TEST_F(ShellStartTest, TheRunningCopyBringsItsFirstWindowForwardUntilItsLastHasGone) {
+  const auto started = start(two_windows(), root_);
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(*started, Shell::Started::kRunning);
+  ASSERT_TRUE(platform_->later_start);
+  auto main = shell_->find_window("main");
+  auto help = shell_->find_window("help");
+  auto* main_native = static_cast<testing::FakeNativeWindow*>(main->native());
+  auto* help_native = static_cast<testing::FakeNativeWindow*>(help->native());
+
+  EXPECT_TRUE(platform_->later_start("startup-id_TIME42"));
+  EXPECT_EQ(main_native->brought_to_front, std::vector<std::string>{"startup-id_TIME42"});
+  EXPECT_TRUE(help_native->brought_to_front.empty());
+
+  // With the main window closed, the one left is the program's window.
+  main->on_change(WindowGone{});
+  EXPECT_TRUE(platform_->later_start(""));
+  EXPECT_EQ(help_native->brought_to_front, std::vector<std::string>{""});
+
+  // Ending: the later start must not be swallowed.
+  help->on_change(WindowGone{});
+  EXPECT_FALSE(platform_->later_start(""));
 }
 
 TEST_F(ShellStartTest, LocalContentTakesItsSchemeFromTheSwitch) {

@@ -51,6 +51,11 @@ class FakeNativeWindow : public shell::NativeWindow {
     scripts_.push_back(script);
   }
   void destroy() override {}
+  // The activation token of every request to come to the front, in order.
+  std::vector<std::string> brought_to_front;
+  void bring_to_front(const std::string& activation_token) override {
+    brought_to_front.push_back(activation_token);
+  }
   double scale_factor() const override { return scale; }
   shell::PhysicalPosition inner_position() const override { return inner_pos; }
   shell::PhysicalPosition outer_position() const override { return outer_pos; }

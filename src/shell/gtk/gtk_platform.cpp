@@ -46,7 +46,8 @@ GtkPlatform::GtkPlatform(int argc, char** argv)
         // were queued before them.
         g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_tasks, &ui_queue_, nullptr);
       }),
-      ipc_secret_(make_secret()) {
+      ipc_secret_(make_secret()),
+      start_tokens_(StartTokens::from_environment()) {
   // Arguments are bytes on Linux; keep them as text without ever refusing.
   for (int i = 0; i < argc; ++i) {
     arguments_.push_back(unicode::utf32_to_utf8(unicode::utf8_to_utf32(argv[i])));
@@ -78,6 +79,11 @@ std::optional<std::filesystem::path> GtkPlatform::user_data_root() const {
 Result<std::unique_ptr<NativeWindow>, ShellError> GtkPlatform::create_window(
     const WindowSpec& plan) {
   return GtkNativeWindow::create(plan, ui_queue_, ipc_secret_);
+}
+
+Platform::RunningCopy GtkPlatform::hand_over_to_running_copy(const RunningCopyKey& key,
+                                                             LaterStart on_later_start) {
+  return running_copy_.hand_over(key, start_tokens_, std::move(on_later_start));
 }
 
 int GtkPlatform::run() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/win32/running_copy_window.h"
 #include "shell/window_layer.h"
 
 namespace qelvo::shell::win32 {
@@ -21,6 +22,10 @@ class Win32Platform : public Platform {
   void use_fixed_runtime(const std::string& relative_path) override;
   std::optional<std::filesystem::path> user_data_root() const override;
   Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& plan) override;
+  RunningCopy hand_over_to_running_copy(const RunningCopyKey& key,
+                                        LaterStart on_later_start) override {
+    return running_copy_.hand_over(key, std::move(on_later_start));
+  }
   int run() override;
   void quit(int exit_code) override;
   UiTaskQueue& ui_queue() override { return ui_queue_; }
@@ -35,6 +40,7 @@ class Win32Platform : public Platform {
   // A message-only window whose posted message runs the UI queue. Unlike a
   // thread message it is not lost while a modal loop (moving, sizing) runs.
   HWND task_window_ = nullptr;
+  RunningCopyWindow running_copy_;
   bool ole_ready_ = false;
   int exit_code_ = 0;
   bool quitting_ = false;

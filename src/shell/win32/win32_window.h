@@ -59,6 +59,7 @@ class Win32NativeWindow : public NativeWindow {
   std::vector<MonitorInfo> available_monitors() const override;
   Theme theme() const override { return theme_; }
 
+  void bring_to_front(const std::string& activation_token) override;
   void evaluate_script(const std::string& script) override;
   void destroy() override;
 

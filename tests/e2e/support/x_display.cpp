@@ -180,6 +180,39 @@ int VirtualDisplay::mapped_window_count() {
   return mapped;
 }
 
+namespace {
+
+bool viewable(Display* display, unsigned long window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool wait_for_view(Display* display, unsigned long window, bool wanted,
+                   std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (viewable(display, window) != wanted) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool VirtualDisplay::minimize(unsigned long window, std::chrono::seconds timeout) {
+  const Atom wm_state = XInternAtom(display_, "WM_STATE", False);
+  const long iconic[2] = {IconicState, None};
+  XChangeProperty(display_, window, wm_state, wm_state, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(iconic), 2);
+  XUnmapWindow(display_, window);
+  XFlush(display_);
+  return wait_for_view(display_, window, false, timeout);
+}
+
+bool VirtualDisplay::wait_until_viewable(unsigned long window, std::chrono::seconds timeout) {
+  return wait_for_view(display_, window, true, timeout);
+}
+
 void VirtualDisplay::resize(unsigned long window, int width, int height) {
   XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(display_);

@@ -82,6 +82,12 @@ class VirtualDisplay {
   bool announce_work_area(int x, int y, int width, int height);
   // Every top-level window that is mapped.
   int mapped_window_count();
+  // What a window manager without the "hidden" state does when the user
+  // minimises a window: unmaps it and marks it iconic. True once the window
+  // is out of sight.
+  bool minimize(unsigned long window, std::chrono::seconds timeout);
+  // Waits until the window is mapped and viewable again.
+  bool wait_until_viewable(unsigned long window, std::chrono::seconds timeout);
   // What the window shows now.
   std::optional<Screenshot> capture(unsigned long window);
   // A click at a point of the window, through the XTEST extension, as if

@@ -1,0 +1,42 @@
+// One running copy per profile on Windows. The first copy makes a hidden
+// window whose class names the profile, then a named mutex in the
+// session's own namespace; a later start finds the mutex, sends the window a
+// registered message and ends once a copy of the same user has answered.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/window_layer.h"
+
+namespace qelvo::shell::win32 {
+
+struct RunningCopyNames {
+  std::wstring mutex;         // "Local\<identifier>-<hash>"
+  std::wstring window_class;  // "<identifier>-<hash> running copy"
+  std::wstring message;       // "<identifier> bring to front"
+  static RunningCopyNames of(const RunningCopyKey& key);
+};
+
+class RunningCopyWindow {
+ public:
+  RunningCopyWindow() = default;
+  ~RunningCopyWindow();
+  RunningCopyWindow(const RunningCopyWindow&) = delete;
+  RunningCopyWindow& operator=(const RunningCopyWindow&) = delete;
+
+  Platform::RunningCopy hand_over(const RunningCopyKey& key, Platform::LaterStart on_later_start);
+
+ private:
+  static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  bool ask(HWND running_copy, UINT limit_ms) const;
+
+  RunningCopyNames names_;
+  UINT message_ = 0;
+  HWND window_ = nullptr;
+  HANDLE mutex_ = nullptr;
+  Platform::LaterStart on_later_start_;
+};
+
+}  // namespace qelvo::shell::win32
