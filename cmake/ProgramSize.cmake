@@ -18,9 +18,9 @@
 # The Linux build is left as it was: its benchmarks measure the speed, and its
 # size matters little beside the shared libraries it loads.
 
-# Bytes the stripped Windows release executable may take (tests/win32 holds
-# it to this).
-set(QELVO_PROGRAM_SIZE_BUDGET 4000000)
+# Bytes the stripped Windows release executable may take, 3.5 MiB (tests/win32
+# holds it to this).
+set(QELVO_PROGRAM_SIZE_BUDGET 3670016)
 
 if(WIN32)
   # C and C++ only: the resource compiler and the assembler take none of these.
@@ -52,7 +52,11 @@ function(qelvo_link_as_whole_program target)
   set_target_properties(${target} PROPERTIES QELVO_WHOLE_PROGRAM ON)
   # -Os once more: the link line starts with the build type's -O3, which the
   # link-time compile would otherwise take as its level.
+  # One partition: split into several, GCC 12 for MinGW stops with an
+  # internal error (binds_to_current_def_p, in dead store elimination). The
+  # program is small enough for one job.
   set(release "$<CONFIG:Release>")
   target_link_options(${target} PRIVATE
-    "$<${release}:-Os>" "$<${release}:-flto=auto>" "$<${release}:-Wl,--gc-sections>")
+    "$<${release}:-Os>" "$<${release}:-flto=auto>" "$<${release}:-flto-partition=one>"
+    "$<${release}:-Wl,--gc-sections>")
 endfunction()
