@@ -32,6 +32,8 @@ class PeImage {
     return nt && nt->Signature == IMAGE_NT_SIGNATURE;
   }
 
+  size_t size() const { return bytes_.size(); }
+
   const IMAGE_NT_HEADERS64* headers() const {
     return at<IMAGE_NT_HEADERS64>(static_cast<size_t>(at<IMAGE_DOS_HEADER>(0)->e_lfanew));
   }
@@ -127,6 +129,17 @@ TEST_F(ExecutableImage, ImportsOnlyFromWindows7SystemLibraries) {
   for (const auto& [library, functions] : imports) {
     EXPECT_TRUE(windows7_libraries.count(lower(library))) << library;
   }
+}
+
+// Every download carries the whole file: a new dependency that brings in
+// hundreds of kilobytes shows up here first.
+TEST_F(ExecutableImage, StaysWithinItsSizeBudget) {
+#ifdef QELVO_PROGRAM_SIZE_BUDGET
+  ASSERT_TRUE(image_.valid());
+  EXPECT_LE(image_.size(), size_t{QELVO_PROGRAM_SIZE_BUDGET});
+#else
+  GTEST_SKIP() << "only release builds are stripped and optimised for size";
+#endif
 }
 
 TEST_F(ExecutableImage, ImportsNoFunctionNewerThanWindows7) {
