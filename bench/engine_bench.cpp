@@ -5,7 +5,6 @@
 // from /proc once the round trips are done.
 //
 // Prints one "ROW" line per figure for scripts/bench.sh to lay out.
-#include <dirent.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "support/child_process.h"
 #include "support/loopback_server.h"
 #include "support/page_harness.h"
+#include "support/process_tree.h"
 #include "support/x_display.h"
 
 namespace {
@@ -146,34 +146,12 @@ struct PeakResident {
 // The process, every process below it and every process of its group (the
 // engine's helpers), with their peak resident sizes.
 PeakResident peak_resident(pid_t root) {
-  std::map<pid_t, pid_t> parent;
-  std::set<pid_t> group;
-  if (DIR* proc = opendir("/proc")) {
-    while (dirent* entry = readdir(proc)) {
-      const pid_t pid = std::atoi(entry->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      const auto close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 2));
-      char state = 0;
-      pid_t ppid = 0, pgrp = 0;
-      rest >> state >> ppid >> pgrp;
-      parent[pid] = ppid;
-      if (pgrp == root) group.insert(pid);
-    }
-    closedir(proc);
+  const qelvo::testing::ProcessTable table = qelvo::testing::read_process_table();
+  std::set<pid_t> roots{root};
+  for (const auto& [pid, process] : table) {
+    if (process.group == root) roots.insert(pid);
   }
-  std::set<pid_t> members = group;
-  members.insert(root);
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& [pid, ppid] : parent) {
-      if (members.count(ppid) && members.insert(pid).second) grew = true;
-    }
-  }
+  const std::set<pid_t> members = qelvo::testing::with_descendants(table, roots);
   PeakResident peak;
   for (const pid_t pid : members) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

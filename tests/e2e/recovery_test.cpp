@@ -6,60 +6,23 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/own_page_button.h"
 #include "support/page_harness.h"
+#include "support/process_tree.h"
 #include "support/program_fixture.h"
 
 namespace qelvo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The processes below `ancestor` whose program is `name`, from /proc: the
-// engine runs its web processes through its sandbox, so they are not always
-// the program's own children.
-std::vector<pid_t> descendants_named(pid_t ancestor, const std::string& name) {
-  std::map<pid_t, pid_t> parent_of;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid_text = entry.path().filename().string();
-    if (!std::all_of(pid_text.begin(), pid_text.end(), ::isdigit)) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // The command name, in parentheses, may hold anything: read after it.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    parent_of[std::stoi(pid_text)] = parent;
-  }
-  std::vector<pid_t> found;
-  for (const auto& [pid, parent] : parent_of) {
-    bool below = false;
-    for (pid_t up = parent; up > 1 && !below; up = parent_of.count(up) ? parent_of[up] : 0) {
-      below = up == ancestor;
-    }
-    if (!below) continue;
-    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string program;
-    std::getline(cmdline, program, '\0');
-    if (std::filesystem::path(program).filename() == name) found.push_back(pid);
-  }
-  return found;
-}
 
 class RecoveryTest : public ProgramFixture {
  protected:
@@ -118,7 +81,7 @@ class RecoveryTest : public ProgramFixture {
 
   // SIGKILL to every web content process of the program.
   size_t kill_web_content() {
-    const auto processes = descendants_named(program_->pid(), "WebKitWebProcess");
+    const auto processes = descendants_running(program_->pid(), "WebKitWebProcess");
     for (pid_t pid : processes) kill(pid, SIGKILL);
     return processes.size();
   }

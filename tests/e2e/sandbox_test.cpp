@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/page_harness.h"
+#include "support/process_tree.h"
 #include "support/program_fixture.h"
 
 namespace qelvo::testing {
@@ -24,50 +25,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kSandboxOffNotice = "pages run without the web content sandbox";
 
-std::optional<pid_t> parent_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
-  // "pid (comm) state ppid ...": the name may hold spaces and brackets.
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::istringstream rest(line.substr(close + 2));
-  char state = 0;
-  pid_t parent = 0;
-  rest >> state >> parent;
-  return parent;
-}
-
-std::string read_line(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-bool descends_from(pid_t pid, pid_t ancestor) {
-  for (int depth = 0; depth < 16 && pid > 1; ++depth) {
-    const auto parent = parent_of(pid);
-    if (!parent) return false;
-    if (*parent == ancestor) return true;
-    pid = *parent;
-  }
-  return false;
-}
-
-// The program's web content process, found among its descendants (the
-// sandbox puts bubblewrap in between).
+// The program's web content process (the sandbox puts bubblewrap in between).
 std::optional<pid_t> web_process_of(pid_t program) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = std::stoi(name);
-    // The kernel keeps 15 characters of the name.
-    if (read_line(entry.path() / "comm") == "WebKitWebProces" && descends_from(pid, program)) {
-      return pid;
-    }
-  }
-  return std::nullopt;
+  const auto found = descendants_running(program, "WebKitWebProcess");
+  if (found.empty()) return std::nullopt;
+  return found.front();
 }
 
 std::string namespace_of(pid_t pid, const char* kind) {
