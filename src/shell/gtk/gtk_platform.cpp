@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "shell/gtk/gtk_window.h"
+#include "shell/gtk/web_process_sandbox.h"
 #include "support/random/random.h"
 #include "support/unicode/unicode.h"
 
@@ -64,6 +65,8 @@ Result<void, std::string> GtkPlatform::create_event_loop() {
   // Wayland application id, comes from this name, which the desktop entry
   // carries too.
   g_set_prgname(QELVO_APPLICATION_ID);
+  // Answered while GTK starts; the first web view waits for the answer.
+  start_sandbox_question();
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail(std::string("failed to initialize GTK: no display available"));
   }

@@ -1,5 +1,9 @@
 #include "shell/gtk/web_process_sandbox.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace qelvo::shell::gtk {
@@ -18,14 +22,31 @@ std::string first_line_of(const gchar* text) {
   return line.empty() ? "" : ": " + line;
 }
 
-std::optional<std::string> ask_bubblewrap() {
+// The question put to bubblewrap, asked while the program starts GTK: it
+// takes a few tens of milliseconds, mostly in making the network namespace.
+struct Question {
+  bool asked = false;
+  std::optional<std::string> reason;  // known before the answer: a missing program
+  GPid pid = 0;
+  int said_fd = -1;  // what bubblewrap writes to standard error
+};
+
+Question& question() {
+  static Question asked;
+  return asked;
+}
+
+void ask_bubblewrap(Question& q) {
+  q.asked = true;
   if (!g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE)) {
-    return std::string(kBubblewrap) + " is missing (Debian package bubblewrap)";
+    q.reason = std::string(kBubblewrap) + " is missing (Debian package bubblewrap)";
+    return;
   }
   // The engine needs the proxy whenever the session has a bus, and stops
   // when it cannot start it.
   if (!g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE)) {
-    return std::string(kDbusProxy) + " is missing (Debian package xdg-dbus-proxy)";
+    q.reason = std::string(kDbusProxy) + " is missing (Debian package xdg-dbus-proxy)";
+    return;
   }
   // The namespaces the engine insists on: process ids, network, host name
   // and (implied) mounts. A user namespace it only tries, as here: root needs
@@ -40,27 +61,47 @@ std::optional<std::string> ask_bubblewrap() {
                    const_cast<gchar*>("/"),
                    const_cast<gchar*>("true"),
                    nullptr};
-  gchar* said = nullptr;
-  gint status = 0;
   GError* error = nullptr;
-  const gboolean ran = g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
-                                    nullptr, nullptr, &said, &status, &error);
-  std::optional<std::string> reason;
-  if (!ran) {
-    reason = std::string("bubblewrap does not run: ") + (error ? error->message : "");
-  } else if (!g_spawn_check_wait_status(status, nullptr)) {
-    reason = "bubblewrap cannot make the namespaces it needs (user namespaces off or limited?)" +
-             first_line_of(said);
+  const auto flags =
+      static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL);
+  if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, flags, nullptr, nullptr, &q.pid, nullptr,
+                                nullptr, &q.said_fd, &error)) {
+    q.reason = std::string("bubblewrap does not run: ") + (error ? error->message : "");
   }
   g_clear_error(&error);
-  g_free(said);
-  return reason;
+}
+
+std::optional<std::string> answer_of(Question& q) {
+  if (!q.asked) ask_bubblewrap(q);
+  if (q.reason || q.pid == 0) return q.reason;
+  std::string said;
+  char chunk[512];
+  for (ssize_t got; (got = read(q.said_fd, chunk, sizeof chunk)) != 0;) {
+    if (got > 0)
+      said.append(chunk, static_cast<size_t>(got));
+    else if (errno != EINTR)
+      break;
+  }
+  close(q.said_fd);
+  int status = 0;
+  while (waitpid(q.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_spawn_close_pid(q.pid);
+  if (!g_spawn_check_wait_status(status, nullptr)) {
+    return "bubblewrap cannot make the namespaces it needs (user namespaces off or limited?)" +
+           first_line_of(said.c_str());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
+void start_sandbox_question() {
+  if (!question().asked) ask_bubblewrap(question());
+}
+
 const std::optional<std::string>& sandbox_unavailable_reason() {
-  static const std::optional<std::string> reason = ask_bubblewrap();
+  static const std::optional<std::string> reason = answer_of(question());
   return reason;
 }
 

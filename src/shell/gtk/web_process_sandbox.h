@@ -15,9 +15,13 @@
 
 namespace qelvo::shell::gtk {
 
-// Why the sandbox cannot start on this machine; none when it can. Asked once
-// per process (it starts bubblewrap with a command that does nothing), then
-// remembered.
+// Puts the question to bubblewrap (it starts bubblewrap with a command that
+// does nothing) without waiting for the answer, so that it runs while the
+// program starts. Asked at most once per process.
+void start_sandbox_question();
+
+// Why the sandbox cannot start on this machine; none when it can. Waits for
+// the answer, asking first if nobody has yet; then remembered.
 const std::optional<std::string>& sandbox_unavailable_reason();
 
 // The line the program writes, once, when it runs without the sandbox.
