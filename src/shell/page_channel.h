@@ -12,7 +12,10 @@
 //             cache (a trusted "pageshow" that persisted)
 //   kind 'm'  what the page posted through window.ipc, or a mouse report
 //
-// Page code can only ever send kind 'm', under its own document's id.
+// Page code can only ever send kind 'm', under its own document's id. Where
+// an engine's post costs more than its size (WebKitGTK), the script may carry
+// several kind 'm' texts in one post: a frame's head (the id and the kind)
+// followed by the texts, each of which the backend hands on as one frame.
 #pragma once
 
 #include <deque>

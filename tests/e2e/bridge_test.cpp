@@ -106,6 +106,41 @@ TEST_F(BridgeTest, RequestsWhoseRandomIdsCollideBothSettle) {
   EXPECT_EQ(reports.at("distinct"), "true");
 }
 
+TEST_F(BridgeTest, ThousandsOfRequestsFromOneTaskAreAnsweredInTheOrderSent) {
+  // More requests than the channel carries in one post, from one task, with
+  // a text that is no message among them and events forged on the channel's
+  // name that carry no text: every request is answered, in order, and the
+  // bad text alone is refused.
+  const auto reports = run_pages({{"/", std::string(kPageHarness) + R"(<script>
+    (async () => {
+      const errors = [];
+      console.error = (m) => errors.push(String(m));
+      const settled = [];
+      const requests = [];
+      for (let i = 0; i < 2500; i++) {
+        if (i === 1200) {
+          window.ipc.postMessage('not a message');
+          for (const detail of [{ toString: () => '{"cmd":"greet"}' }, ['{"cmd":"greet"}'], 7]) {
+            document.dispatchEvent(new CustomEvent('qelvo-channel-message', { detail }));
+          }
+        }
+        requests.push(invoke('greet', { name: String(i) }).then((greeting) => {
+          if (greeting !== 'Hello, ' + i + "! You've been greeted from C++!") settled.push('wrong ' + i);
+          settled.push(i);
+        }));
+      }
+      await Promise.all(requests);
+      await report('in-order', settled.every((value, at) => value === at) && settled.length === 2500);
+      await sleep(200);
+      await report('errors', errors.map((e) => e.slice(0, 11)));
+      await finish();
+    })();
+  </script>)"}});
+
+  EXPECT_EQ(reports.at("in-order"), "true");
+  EXPECT_EQ(reports.at("errors"), R"(["JSON error:"])");
+}
+
 TEST_F(BridgeTest, DeliveryNamesStayForTheProcessAndChangeWithARestart) {
   const std::string page = std::string(kPageHarness) + R"(<script>
     (async () => {

@@ -490,15 +490,52 @@ void GtkNativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascr
                                         gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;  // only text messages are bridge messages
+  if (jsc_value_is_array(value)) {
+    self->receive_batch(value);
+    return;
+  }
+  if (!jsc_value_is_string(value)) return;  // only texts and batches are bridge messages
   gchar* text = jsc_value_to_string(value);
   std::string_view message(text);
-  // Any frame can reach the channel; only the top frame's window.ipc knows
-  // the secret. Everything else is dropped unanswered.
+  // Only the channel's own script knows the secret; anything else that
+  // reached the handler is dropped unanswered.
   if (message.starts_with(self->secret_)) {
     self->receive(self->documents_.receive(message.substr(self->secret_.size())));
   }
   g_free(text);
+}
+
+void GtkNativeWindow::receive_batch(JSCValue* batch) {
+  // The first item is the frame's head, secret first; each further item is
+  // one text under that head.
+  JSCValue* head_value = jsc_value_object_get_property_at_index(batch, 0);
+  std::string head;
+  if (jsc_value_is_string(head_value)) {
+    gchar* text = jsc_value_to_string(head_value);
+    head = text;
+    g_free(text);
+  }
+  g_object_unref(head_value);
+  if (!head.starts_with(secret_)) return;
+  head.erase(0, secret_.size());
+
+  JSCValue* length_value = jsc_value_object_get_property(batch, "length");
+  const int32_t length = jsc_value_to_int32(length_value);
+  g_object_unref(length_value);
+  // What a text sets off can close this window before the batch is done.
+  const std::shared_ptr<bool> alive = alive_;
+  std::string frame = head;
+  for (int32_t i = 1; i < length && *alive; ++i) {
+    JSCValue* item = jsc_value_object_get_property_at_index(batch, static_cast<guint>(i));
+    if (jsc_value_is_string(item)) {
+      gchar* text = jsc_value_to_string(item);
+      frame.resize(head.size());
+      frame += text;
+      g_free(text);
+      receive(documents_.receive(frame));
+    }
+    g_object_unref(item);
+  }
 }
 
 void GtkNativeWindow::receive(DocumentGate::Outcome outcome) {

@@ -60,6 +60,8 @@ class GtkNativeWindow : public NativeWindow {
   void on_mouse_report(bool pressed);
   // What a frame from the page's channel turned out to be.
   void receive(DocumentGate::Outcome outcome);
+  // A batch of texts from the page: [head, text, text, ...].
+  void receive_batch(JSCValue* batch);
 
   void connect_signals();
   void apply_entry_flags();

@@ -42,11 +42,34 @@
     post(secret + documentId + kind + text);
   }
 
+  // What the page sends goes to the shell in batches: an array whose first
+  // item is the frame's head and each further item one text. The engine's
+  // cost is in each post, hardly in its size, and a page that sends many
+  // requests at once would pay it for every one. A batch goes at the end of
+  // the task that filled it, or as soon as it is full, so that the shell
+  // never takes one unreasonably long.
+  const batchLimit = 1000;
+  let batch = null;
+  function flush() {
+    if (batch === null) return;
+    const texts = batch;
+    batch = null;
+    post(texts);
+  }
+  function sendFromPage(text) {
+    if (batch === null) {
+      batch = [secret + documentId + pageMessage];
+      queueMicrotask(flush);
+    }
+    batch.push(text);
+    if (batch.length > batchLimit) flush();
+  }
+
   send(documentShown, '');
   document.addEventListener(
     messageEvent,
     (e) => {
-      if (typeof e.detail === 'string') send(pageMessage, e.detail);
+      if (typeof e.detail === 'string') sendFromPage(e.detail);
     },
     true
   );
@@ -60,16 +83,19 @@
   window.addEventListener(
     'pageshow',
     (e) => {
-      if (e.isTrusted && e.persisted) send(documentShown, '');
+      if (e.isTrusted && e.persisted) {
+        flush();
+        send(documentShown, '');
+      }
     },
     true
   );
 
   // For the shell's own resize handles on undecorated windows.
   window.addEventListener('mousedown', (e) => {
-    if (e.buttons === 1) send(pageMessage, leftMouseDown);
+    if (e.buttons === 1) sendFromPage(leftMouseDown);
   });
   window.addEventListener('mousemove', () => {
-    send(pageMessage, mouseMove);
+    sendFromPage(mouseMove);
   });
 })();
