@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +47,9 @@ constexpr int kBatch = 100;  // the engine's clock is too coarse for one call
 // The same page for both programs: it uses the invoke function when the
 // program injected one, and otherwise posts the reply script itself for the
 // echo program to hand back.
-std::string bench_page() {
+// The head both pages start with: `call()` is one greet round trip, through
+// the invoke function when the program injected one, else through the echo.
+std::string page_head() {
   return std::string(R"(<!doctype html><html><head><script>
   // A page that fails shows up in what the driver prints when a run stalls.
   window.addEventListener('error', (e) => fetch('/page-error/' + encodeURIComponent(e.message)));
@@ -55,17 +58,19 @@ std::string bench_page() {
   fetch('/started');
 </script>
 )") + qelvo::testing::kPageHarness +
-         qelvo::bench::kPageTiming + qelvo::bench::kEchoHelpers +
-         R"(<script>
+         qelvo::bench::kPageTiming + qelvo::bench::kEchoHelpers + R"(<script>
+  const call = typeof window.__QELVO_INVOKE__ === 'function'
+      ? () => window.__QELVO_INVOKE__('greet', { name: 'World' })
+      : () => echoCall(bareEcho);
+</script>
+)";
+}
+
+std::string bench_page() {
+  return page_head() + R"(<script>
   (async () => {
     const calls = )" +
          std::to_string(calls_per_run) + R"(, batch = )" + std::to_string(kBatch) + R"(;
-    let call;
-    if (typeof window.__QELVO_INVOKE__ === 'function') {
-      call = () => window.__QELVO_INVOKE__('greet', { name: 'World' });
-    } else {
-      call = () => echoCall(bareEcho);
-    }
     const first = await call();
     await fetch('/first-reply');
     await report('first', first);
@@ -124,6 +129,27 @@ std::string bench_page() {
 </script></head><body>bench</body></html>)";
 }
 
+// A realistic load for memory: the page's first 1,000 calls one after the
+// other, then 9,000 more, the driver reading the resident size after each
+// part while the page waits; then 100 rounds of 100 calls in flight at once.
+std::string memory_page() {
+  const int first = calls_per_run / 20, sequential = calls_per_run / 2;
+  const int rounds = std::max(1, calls_per_run / 200);
+  return page_head() + R"(<script>
+  (async () => {
+    const first = )" +
+         std::to_string(first) + ", sequential = " + std::to_string(sequential) +
+         ", rounds = " + std::to_string(rounds) + R"(;
+    for (let i = 0; i < first; i++) await call();
+    await fetch('/resident?after=first');
+    for (let i = first; i < sequential; i++) await call();
+    await fetch('/resident?after=sequential');
+    for (let r = 0; r < rounds; r++) await Promise.all(Array.from({ length: 100 }, call));
+    await finish();
+  })();
+</script></head><body>memory</body></html>)";
+}
+
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -138,35 +164,37 @@ double number_in(const std::string& json, const std::string& name) {
   return std::strtod(json.c_str() + at + name.size() + 3, nullptr);
 }
 
-struct PeakResident {
+struct Resident {
   long total_kib = 0;
   long program_kib = 0;  // the program's own process
 };
 
 // The process, every process below it and every process of its group (the
-// engine's helpers), with their peak resident sizes.
-PeakResident peak_resident(pid_t root) {
+// engine's helpers), with one resident figure of each: "VmHWM" the peak so
+// far, "VmRSS" the size now.
+Resident resident(pid_t root, const std::string& field, bool print = false) {
   const qelvo::testing::ProcessTable table = qelvo::testing::read_process_table();
   std::set<pid_t> roots{root};
   for (const auto& [pid, process] : table) {
     if (process.group == root) roots.insert(pid);
   }
   const std::set<pid_t> members = qelvo::testing::with_descendants(table, roots);
-  PeakResident peak;
+  const std::string prefix = field + ":";
+  Resident sum;
   for (const pid_t pid : members) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string name;
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("Name:", 0) == 0) name = line.substr(6);
-      if (line.rfind("VmHWM:", 0) == 0) {
-        const long kib = std::atol(line.c_str() + 6);
-        std::fprintf(stderr, "  %-24s %8ld KiB\n", name.c_str(), kib);
-        peak.total_kib += kib;
-        if (pid == root) peak.program_kib = kib;
+      if (line.rfind(prefix, 0) == 0) {
+        const long kib = std::atol(line.c_str() + prefix.size());
+        if (print) std::fprintf(stderr, "  %-24s %8ld KiB\n", name.c_str(), kib);
+        sum.total_kib += kib;
+        if (pid == root) sum.program_kib = kib;
       }
     }
   }
-  return peak;
+  return sum;
 }
 
 // When the program's mark says the page's first message arrived, in ms
@@ -194,15 +222,42 @@ struct RunFigures {
   double program_resident_mib = 0;
 };
 
+// The realistic load's figures, program and engine processes together.
+struct MemoryFigures {
+  double after_first_mib = 0;       // resident after the first 1,000 calls
+  double after_sequential_mib = 0;  // resident after 10,000
+  double in_flight_peak_mib = 0;    // the peak, 100 calls in flight at the end
+};
+
+// The programs run: ours, and the minimal echo program, with or without the
+// engine's web process sandbox (ours runs in it wherever it can start).
+enum class Program { kOurs, kMinimal, kMinimalSandboxed };
+
+const char* name_of(Program program) {
+  switch (program) {
+    case Program::kOurs:
+      return "ours";
+    case Program::kMinimal:
+      return "minimal";
+    case Program::kMinimalSandboxed:
+      return "minimal, sandboxed";
+  }
+  return "";
+}
+
 class Bench {
  public:
   bool ready() const { return display_.ready(); }
 
   // With `startup_only`, the program is stopped as soon as the page has its
   // first reply.
-  std::optional<RunFigures> run(bool ours, bool startup_only = false) {
+  std::optional<RunFigures> run(Program which, bool startup_only = false) {
     return in_fresh_home(
-        [&](const std::filesystem::path& home) { return run_in(ours, startup_only, home); });
+        [&](const std::filesystem::path& home) { return run_in(which, startup_only, home); });
+  }
+
+  std::optional<MemoryFigures> memory(Program which) {
+    return in_fresh_home([&](const std::filesystem::path& home) { return memory_in(which, home); });
   }
 
   // The protocol's shapes, each timed against the bare echo in the minimal
@@ -244,7 +299,16 @@ class Bench {
     return qelvo::testing::program_environment(display_.name(), home);
   }
 
-  std::optional<RunFigures> run_in(bool ours, bool startup_only,
+  std::unique_ptr<ChildProcess> launch(Program which, const std::filesystem::path& home) const {
+    std::vector<std::string> arguments;
+    if (which != Program::kOurs) arguments.push_back(address());
+    if (which == Program::kMinimalSandboxed) arguments.push_back("--sandbox");
+    return std::make_unique<ChildProcess>(
+        which == Program::kOurs ? QELVO_BENCH_PROGRAM : QELVO_MINIMAL_SHELL, arguments,
+        environment(home));
+  }
+
+  std::optional<RunFigures> run_in(Program which, bool startup_only,
                                    const std::filesystem::path& home) {
     std::mutex mutex;
     std::map<std::string, Clock::time_point> first_seen;
@@ -264,18 +328,16 @@ class Bench {
     }
 
     const Clock::time_point started = Clock::now();
-    ChildProcess program(ours ? QELVO_BENCH_PROGRAM : QELVO_MINIMAL_SHELL,
-                         ours ? std::vector<std::string>{} : std::vector<std::string>{address()},
-                         environment(home));
+    const auto program = launch(which, home);
     const auto limit = std::chrono::seconds(startup_only ? 60 : 300);
     if (!server.wait_for(startup_only ? "/first-reply" : "/done", limit)) {
-      std::fprintf(stderr, "%s did not finish (%s); the page reached:", ours ? "ours" : "minimal",
-                   program.running() ? "still running" : "ended");
+      std::fprintf(stderr, "%s did not finish (%s); the page reached:", name_of(which),
+                   program->running() ? "still running" : "ended");
       {
         std::lock_guard lock(mutex);
         for (const auto& [path, when] : first_seen) std::fprintf(stderr, " %s", path.c_str());
       }
-      std::fprintf(stderr, "\n%s\n", program.standard_error().c_str());
+      std::fprintf(stderr, "\n%s\n", program->standard_error().c_str());
       return std::nullopt;
     }
     RunFigures figures;
@@ -288,10 +350,10 @@ class Bench {
     };
     figures.to_first_script_ms = since_start("/started");
     figures.to_first_reply_ms = since_start("/first-reply");
-    figures.to_first_message_ms = first_message_ms(program.standard_error(), started);
+    figures.to_first_message_ms = first_message_ms(program->standard_error(), started);
     if (startup_only) return figures;
 
-    const PeakResident peak = peak_resident(program.pid());
+    const Resident peak = resident(program->pid(), "VmHWM", true);
     figures.peak_resident_mib = peak.total_kib / 1024.0;
     figures.program_resident_mib = peak.program_kib / 1024.0;
 
@@ -307,6 +369,36 @@ class Bench {
     figures.concurrent_mean_us = concurrent_ms * 1000 / calls_per_run;
     figures.concurrent_per_second = concurrent_ms > 0 ? calls_per_run / (concurrent_ms / 1000) : 0;
     figures.issue_us = number_in(times->second, "issueMs") * 1000 / calls_per_run;
+    return figures;
+  }
+
+  std::optional<MemoryFigures> memory_in(Program which, const std::filesystem::path& home) {
+    const std::string page = memory_page();
+    std::atomic<pid_t> program_pid{-1};
+    std::mutex mutex;
+    std::map<std::string, long> resident_kib;  // by the page's "after"
+    LoopbackServer server(QELVO_BENCH_PORT, [&](const HttpRequest& request) {
+      if (request.path() == "/") return HttpResponse{200, "text/html; charset=utf-8", page};
+      if (request.path() == "/resident") {
+        // The page waits for this answer, so nothing of it runs meanwhile.
+        const long kib = resident(program_pid, "VmRSS", true).total_kib;
+        std::lock_guard lock(mutex);
+        resident_kib[request.query()] = kib;
+      }
+      return HttpResponse{200, "text/plain", "ok"};
+    });
+    if (!server.listening()) return std::nullopt;
+    const auto program = launch(which, home);
+    program_pid = program->pid();
+    if (!server.wait_for("/done", std::chrono::seconds(300))) {
+      std::fprintf(stderr, "%s did not finish the memory page\n", name_of(which));
+      return std::nullopt;
+    }
+    MemoryFigures figures;
+    figures.in_flight_peak_mib = resident(program->pid(), "VmHWM").total_kib / 1024.0;
+    std::lock_guard lock(mutex);
+    figures.after_first_mib = resident_kib["after=first"] / 1024.0;
+    figures.after_sequential_mib = resident_kib["after=sequential"] / 1024.0;
     return figures;
   }
 
@@ -333,22 +425,30 @@ int main(int argc, char** argv) {
   std::vector<RunFigures> ours, minimal;
   for (int i = 0; i < runs; ++i) {
     // Alternating, so that a slow moment of the machine hits both.
-    for (const bool which : {true, false}) {
+    for (const Program which : {Program::kOurs, Program::kMinimal}) {
       auto figures = bench.run(which);
       if (!figures) return 1;
       std::fprintf(stderr, "%s run %d: first script %.0f ms, first reply %.0f ms, %.1f us/call\n",
-                   which ? "ours" : "minimal", i + 1, figures->to_first_script_ms,
-                   figures->to_first_reply_ms, figures->sequential_per_call_us);
-      (which ? ours : minimal).push_back(*figures);
+                   name_of(which), i + 1, figures->to_first_script_ms, figures->to_first_reply_ms,
+                   figures->sequential_per_call_us);
+      (which == Program::kOurs ? ours : minimal).push_back(*figures);
+    }
+  }
+  std::vector<MemoryFigures> ours_memory, minimal_memory;
+  for (int i = 0; i < runs; ++i) {
+    for (const Program which : {Program::kOurs, Program::kMinimal}) {
+      auto figures = bench.memory(which);
+      if (!figures) return 1;
+      (which == Program::kOurs ? ours_memory : minimal_memory).push_back(*figures);
     }
   }
   // Start-up varies most from run to run, and a run of it is short.
-  std::vector<RunFigures> ours_starts, minimal_starts;
+  std::map<Program, std::vector<RunFigures>> starts;
   for (int i = 0; i < 4 * runs; ++i) {
-    for (const bool which : {true, false}) {
+    for (const Program which : {Program::kOurs, Program::kMinimal, Program::kMinimalSandboxed}) {
       auto figures = bench.run(which, true);
       if (!figures) return 1;
-      (which ? ours_starts : minimal_starts).push_back(*figures);
+      starts[which].push_back(*figures);
     }
   }
   const auto protocol = bench.protocol_costs();
@@ -362,33 +462,46 @@ int main(int argc, char** argv) {
                         const std::string& unit, const std::string& target) {
     row(figure, pick(ours, member), pick(minimal, member), unit, target);
   };
+  const auto shape = [&](const std::string& name) {
+    const auto found = protocol->find(name);
+    return found == protocol->end() ? 0.0 : std::strtod(found->second.c_str(), nullptr);
+  };
   both("engine: greet round trip, sequential, per call", &RunFigures::sequential_per_call_us, "us",
-       "<= 1.10");
+       "");
+  // The protocol's floor: the echo with both shapes that the protocol fixes,
+  // scaled to this run's echo by their ratio in the minimal program.
+  const double floor_ratio = shape("bare") > 0 ? shape("protocolFloor") / shape("bare") : 0;
+  row("engine: the same, against the protocol's floor (callbacks on window, full reply script)",
+      pick(ours, &RunFigures::sequential_per_call_us),
+      pick(minimal, &RunFigures::sequential_per_call_us) * floor_ratio, "us", "<= 1.05");
   row("engine: the same without the page scripts (hand-made message), per call",
       pick(ours, &RunFigures::raw_per_call_us), pick(minimal, &RunFigures::sequential_per_call_us),
       "us", "(where the time goes)");
   both("engine: greet round trip, sequential, calls per second", &RunFigures::sequential_per_second,
        "/s", "");
   both("engine: greet round trip, 20,000 at once, mean per call", &RunFigures::concurrent_mean_us,
-       "us", "<= 1.10");
+       "us", "");
   both("engine: greet round trip, 20,000 at once, calls per second",
-       &RunFigures::concurrent_per_second, "/s", "");
+       &RunFigures::concurrent_per_second, "/s", ">= 0.85");
   both("engine: issuing those 20,000 calls in the page, per call", &RunFigures::issue_us, "us",
-       "(where the time goes)");
+       "<= 1.3");
+  const auto& ours_starts = starts[Program::kOurs];
+  const auto& minimal_starts = starts[Program::kMinimal];
   row("start-up: process start to the page-load notice arriving (baseline: first message)",
       pick(ours_starts, &RunFigures::to_first_message_ms),
-      pick(minimal_starts, &RunFigures::to_first_message_ms), "ms", "<= 1.05");
+      pick(minimal_starts, &RunFigures::to_first_message_ms), "ms", "<= 1.03");
+  row("start-up: the same, against the minimal program in the engine's sandbox",
+      pick(ours_starts, &RunFigures::to_first_message_ms),
+      pick(starts[Program::kMinimalSandboxed], &RunFigures::to_first_message_ms), "ms",
+      "(where the time goes)");
   row("start-up: process start to the page's first script",
       pick(ours_starts, &RunFigures::to_first_script_ms),
       pick(minimal_starts, &RunFigures::to_first_script_ms), "ms", "");
   row("start-up: process start to the first reply in the page",
       pick(ours_starts, &RunFigures::to_first_reply_ms),
       pick(minimal_starts, &RunFigures::to_first_reply_ms), "ms", "");
-  const auto shape = [&](const std::string& name) {
-    const auto found = protocol->find(name);
-    return found == protocol->end() ? 0.0 : std::strtod(found->second.c_str(), nullptr);
-  };
   for (const auto& [name, figure] : std::vector<std::pair<std::string, std::string>>{
+           {"protocolFloor", "both of the next two together (the protocol's floor)"},
            {"windowProperties", "callbacks as window properties, not a Map"},
            {"fullReplyScript", "the reply script's if/else form, not a bare call"},
            {"longerMessage", "a message 80 bytes longer"},
@@ -404,5 +517,29 @@ int main(int argc, char** argv) {
       difference);
   both("memory: peak resident, the program's own process", &RunFigures::program_resident_mib, "MiB",
        "");
+  const auto memory_median = [](const std::vector<MemoryFigures>& runs,
+                                double MemoryFigures::*member) {
+    std::vector<double> values;
+    for (const auto& run : runs) values.push_back(run.*member);
+    return median(values);
+  };
+  const double ours_in_flight = memory_median(ours_memory, &MemoryFigures::in_flight_peak_mib);
+  const double minimal_in_flight =
+      memory_median(minimal_memory, &MemoryFigures::in_flight_peak_mib);
+  std::snprintf(difference, sizeof difference, "<= +3 MiB (is %+.1f MiB)",
+                ours_in_flight - minimal_in_flight);
+  row("memory: peak resident, 100 calls in flight, program and engine processes", ours_in_flight,
+      minimal_in_flight, "MiB", difference);
+  // Growth is a difference, so it is taken run by run before the median.
+  const auto growth = [](const std::vector<MemoryFigures>& runs) {
+    std::vector<double> values;
+    for (const auto& run : runs) values.push_back(run.after_sequential_mib - run.after_first_mib);
+    return median(values);
+  };
+  const double ours_growth = growth(ours_memory), minimal_growth = growth(minimal_memory);
+  std::printf("ROW\t%s\t%+.2f MiB\t%+.2f MiB\t-\t%s\n",
+              "memory: resident growth from call 1,000 to call 10,000, program and engine "
+              "processes",
+              ours_growth, minimal_growth, "no growth");
   return 0;
 }

@@ -28,6 +28,11 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   if (argc < 2) return 2;
+  // "--sandbox": page content in the engine's web process sandbox, as ours
+  // runs it wherever the machine can make its namespaces.
+  if (argc > 2 && g_strcmp0(argv[2], "--sandbox") == 0) {
+    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+  }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Minimal");

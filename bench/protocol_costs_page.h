@@ -13,9 +13,17 @@ namespace qelvo::bench {
 
 inline std::string protocol_costs_page() {
   return std::string(qelvo::testing::kPageHarness) + kPageTiming + kEchoHelpers + R"(<script>
+  // The reply script's full form, as the shell writes it, calling `callee`
+  // with `args`.
+  const fullForm = (callee, args, id) => '\n    if (' + callee + ') { ' + callee + '(' + args +
+      ') } else { console.warn("[QelvoChat] Couldn\'t find callback id ' + id + ' in window. ' +
+      'This happens when the app is reloaded while the QelvoChat shell is running an ' +
+      'asynchronous operation.") }';
+  const bareReply = (name) => 'window["' + name + '"](' + echoGreeting + ')';
+  const fullReply = (name) => fullForm('window["' + name + '"]', echoGreeting, name.slice(1));
   // A pair of one-shot callbacks, each removing both, as the invoke function
   // makes them.
-  const viaProperties = (home) => new Promise((resolve, reject) => {
+  const viaProperties = (home, reply) => new Promise((resolve, reject) => {
     const ids = crypto.getRandomValues(new Uint32Array(2));
     const ok = '_' + ids[0], error = '_' + ids[1];
     const define = (name, settle) => Object.defineProperty(home, name, {
@@ -29,18 +37,16 @@ inline std::string protocol_costs_page() {
     });
     define(ok, resolve);
     define(error, reject);
-    window.webkit.messageHandlers.echo.postMessage('window["' + ok + '"](' + echoGreeting + ')');
+    window.webkit.messageHandlers.echo.postMessage(reply(ok));
   });
   const shapes = {
     bare: () => echoCall(bareEcho),
-    fullReplyScript: () => echoCall((id) => '\n    if (window.__echo) { window.__echo(' + id + ',' +
-        echoGreeting + ') } else { console.warn("[QelvoChat] Couldn\'t find callback id ' + id +
-        ' in window. This happens when the app is reloaded while the QelvoChat shell is ' +
-        'running an asynchronous operation.") }'),
+    fullReplyScript: () => echoCall((id) => fullForm('window.__echo', id + ',' + echoGreeting, id)),
     longerMessage: () => echoCall((id) => bareEcho(id) +
         ' /*0123456789abcdef0123456789abcdef{"callback":1234567890,"error":1234567890}*/'),
-    windowProperties: () => viaProperties(window),
-    prototypeProperties: () => viaProperties(Object.getPrototypeOf(window)),
+    windowProperties: () => viaProperties(window, bareReply),
+    protocolFloor: () => viaProperties(window, fullReply),
+    prototypeProperties: () => viaProperties(Object.getPrototypeOf(window), bareReply),
   };
   (async () => {
     const perCall = {};
