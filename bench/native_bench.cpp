@@ -6,6 +6,7 @@
 // Prints Google Benchmark's own report, then one "ROW" line per figure for
 // scripts/bench.sh to lay out.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -58,6 +59,9 @@ class BenchProgram : public shell::WindowOwner, public bridge::BridgeHost {
     auto page = std::make_unique<CountingPage>();
     pages_.push_back(page.get());
     window->attach(std::move(page));
+    // The service's page, as the window layer reports it once loaded: the
+    // bridge answers only the document it knows to be shown.
+    qelvo::testing::show_document(*window, "https://chat.qelvo.com/");
     windows_.push_back(window);
     return window;
   }
@@ -311,10 +315,17 @@ void host_parsing(benchmark::State& state) {
 // time: the machines this runs on are shared, and none of these paths waits.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal: the library's flag does not reach a reporter
+  // of one's own, and a colour code in front of a row hides it from scripts.
+  CollectingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
   std::map<std::string, double> median_ns;
+  // Benchmarks whose own check failed: their figure would time the wrong path.
+  std::vector<std::string> failed;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
+      if (run.error_occurred) failed.push_back(run.run_name.function_name);
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         median_ns[run.run_name.function_name] =
             run.GetAdjustedCPUTime() * multiplier(run.time_unit) / 1e-9;
@@ -414,6 +425,10 @@ int main(int argc, char** argv) {
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  if (!reporter.failed.empty()) {
+    for (const auto& name : reporter.failed) std::fprintf(stderr, "%s failed\n", name.c_str());
+    return 1;
+  }
 
   for (const auto& [figure, ours_key, floor_key, target] : pairs) {
     const auto ours = reporter.median_ns.find(ours_key);
