@@ -47,14 +47,15 @@
   // cost is in each post, hardly in its size, and a page that sends many
   // requests at once would pay it for every one. A batch goes at the end of
   // the task that filled it, or as soon as it is full, so that the shell
-  // never takes one unreasonably long.
+  // never takes one unreasonably long. A lone text goes as a plain frame:
+  // an array costs the engine more to carry than one string.
   const batchLimit = 1000;
   let batch = null;
   function flush() {
     if (batch === null) return;
     const texts = batch;
     batch = null;
-    post(texts);
+    post(texts.length === 2 ? texts[0] + texts[1] : texts);
   }
   function sendFromPage(text) {
     if (batch === null) {
