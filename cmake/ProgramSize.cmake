@@ -19,9 +19,8 @@
 # size matters little beside the shared libraries it loads.
 
 # Bytes the stripped Windows release executable may take (tests/win32 holds
-# it to this): 3.6 MiB, a guard against growth. The goal is 3.5 MiB; the way
-# there is in docs/performance.md.
-math(EXPR QELVO_PROGRAM_SIZE_BUDGET "36 * 1024 * 1024 / 10")
+# it to this): 3.5 MB. docs/performance.md has what the file is made of.
+set(QELVO_PROGRAM_SIZE_BUDGET 3500000)
 
 if(WIN32)
   # C and C++ only: the resource compiler and the assembler take none of these.

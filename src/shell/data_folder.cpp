@@ -1,22 +1,19 @@
 #include "shell/data_folder.h"
 
-#include <system_error>
+#include "shell/local_disk.h"
+#include "shell/path_text.h"
 
 namespace qelvo::shell {
 
-std::optional<std::filesystem::path> data_folder_for(
-    const std::optional<std::filesystem::path>& user_data_root, std::string_view identifier) {
+std::optional<std::string> data_folder_for(const std::optional<std::string>& user_data_root,
+                                           std::string_view identifier) {
   if (!user_data_root || user_data_root->empty()) return std::nullopt;
-  return *user_data_root / std::filesystem::path(identifier);
+  return joined_path(*user_data_root, identifier);
 }
 
-Result<void, ShellError> ensure_folder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!error && !std::filesystem::is_directory(folder, error)) {
-    error = std::make_error_code(std::errc::not_a_directory);
-  }
-  if (error) return fail(ShellError{ShellErrorKind::kIoError, error.message(), {}, {}});
+Result<void, ShellError> ensure_folder(const std::string& folder) {
+  auto made = make_folders(folder);
+  if (!made) return fail(ShellError{ShellErrorKind::kIoError, made.take_error(), {}, {}});
   return {};
 }
 

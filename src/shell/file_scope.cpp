@@ -1,17 +1,14 @@
 #include "shell/file_scope.h"
 
 #include <algorithm>
-#include <system_error>
 
+#include "shell/local_disk.h"
 #include "shell/path_pattern.h"
+#include "shell/path_text.h"
 
 namespace qelvo::shell {
 
 namespace {
-
-std::filesystem::path normal(const std::filesystem::path& path) {
-  return path.lexically_normal();
-}
 
 std::string generic_pattern(std::string pattern) {
 #ifdef _WIN32
@@ -38,23 +35,27 @@ FileScope::FileScope(std::vector<std::string> allow, std::vector<std::string> de
   for (auto& pattern : deny) deny_patterns_.push_back(generic_pattern(std::move(pattern)));
 }
 
-void FileScope::allow_dropped_path(const std::filesystem::path& path) {
-  std::error_code error;
-  const bool regular_file = std::filesystem::is_regular_file(path, error);
+void FileScope::allow_dropped_path(const std::string& path) {
+  const bool regular_file = is_regular_file(path);
+  const std::string normal = normal_path(path);
   std::lock_guard lock(mutex_);
-  (regular_file ? allowed_ : directories_).push_back(normal(path));
+  if (regular_file) {
+    allowed_.push_back(normal);
+  } else {
+    // Its entries are found by their parent, which has no closing separator.
+    directories_.emplace_back(without_closing_separator(normal));
+  }
 }
 
-bool FileScope::is_allowed(const std::filesystem::path& path) const {
-  const auto wanted = normal(path);
-  const std::string text = wanted.generic_string();
-  if (any_matches(deny_patterns_, text, literal_leading_dot_)) return false;
-  if (any_matches(allow_patterns_, text, literal_leading_dot_)) return true;
+bool FileScope::is_allowed(const std::string& path) const {
+  const std::string wanted = normal_path(path);
+  if (any_matches(deny_patterns_, wanted, literal_leading_dot_)) return false;
+  if (any_matches(allow_patterns_, wanted, literal_leading_dot_)) return true;
   std::lock_guard lock(mutex_);
   if (std::find(allowed_.begin(), allowed_.end(), wanted) != allowed_.end()) return true;
-  const auto parent = wanted.parent_path();
   // "dir/.." and the like must not reach outside: compare normalised parents.
-  return wanted.has_filename() &&
+  const std::string_view parent = parent_path(wanted);
+  return ends_in_name(wanted) &&
          std::find(directories_.begin(), directories_.end(), parent) != directories_.end();
 }
 

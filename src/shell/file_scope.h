@@ -3,7 +3,6 @@
 // window.
 #pragma once
 
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,10 +19,11 @@ class FileScope {
                      bool require_literal_leading_dot = false);
 
   // A regular file is allowed as itself; anything else as a directory whose
-  // direct entries are allowed (not recursively).
-  void allow_dropped_path(const std::filesystem::path& path);
+  // direct entries are allowed (not recursively). Paths are UTF-8 in the
+  // system's spelling; they are compared in normal form (shell/path_text.h).
+  void allow_dropped_path(const std::string& path);
 
-  bool is_allowed(const std::filesystem::path& path) const;
+  bool is_allowed(const std::string& path) const;
 
  private:
   std::vector<std::string> allow_patterns_;
@@ -31,8 +31,8 @@ class FileScope {
   bool literal_leading_dot_ = false;
 
   mutable std::mutex mutex_;
-  std::vector<std::filesystem::path> allowed_;
-  std::vector<std::filesystem::path> directories_;
+  std::vector<std::string> allowed_;
+  std::vector<std::string> directories_;
 };
 
 }  // namespace qelvo::shell

@@ -1,7 +1,9 @@
 #include "shell/running_copy.h"
 
 #include <cstdint>
-#include <system_error>
+
+#include "shell/local_disk.h"
+#include "shell/path_text.h"
 
 namespace qelvo::shell {
 
@@ -18,20 +20,12 @@ std::string stable_hash_hex(std::string_view text) {
 }
 
 RunningCopyKey running_copy_key(std::string_view identifier,
-                                const std::optional<std::filesystem::path>& data_folder) {
-  std::string folder_text;
+                                const std::optional<std::string>& data_folder) {
+  std::string folder;
   if (data_folder) {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::weakly_canonical(*data_folder, error);
-    if (error) folder = data_folder->lexically_normal();
-    // "/a/b/" and "/a/b" are one folder.
-    if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path()) {
-      folder = folder.parent_path();
-    }
-    const auto text = folder.generic_u8string();
-    folder_text.assign(text.begin(), text.end());
+    folder = without_closing_separator(normal_path(resolved_path(*data_folder)));
   }
-  return RunningCopyKey{std::string(identifier), stable_hash_hex(folder_text)};
+  return RunningCopyKey{std::string(identifier), stable_hash_hex(folder)};
 }
 
 }  // namespace qelvo::shell

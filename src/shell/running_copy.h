@@ -2,7 +2,6 @@
 // needs to find the copy that already runs on the same profile.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +22,7 @@ struct RunningCopyKey {
 // separator removed and symbolic links followed as far as the path exists.
 // No folder (the engine's own default place) is a profile too.
 RunningCopyKey running_copy_key(std::string_view identifier,
-                                const std::optional<std::filesystem::path>& data_folder);
+                                const std::optional<std::string>& data_folder);
 
 // 64-bit FNV-1a of `text` as 16 lower-case hex digits.
 std::string stable_hash_hex(std::string_view text);

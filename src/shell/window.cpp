@@ -35,11 +35,7 @@ void Window::on_change(const WindowChange& change) {
   // Dropped paths become reachable before anyone hears of the drop.
   if (const auto* drag = std::get_if<FileDrag>(&change)) {
     if (const auto* dropped = std::get_if<FilesDropped>(&drag->event)) {
-      // Paths are UTF-8; a plain string would be read in the system's code
-      // page on Windows.
-      for (const auto& path : dropped->paths) {
-        owner_.file_scope().allow_dropped_path(std::u8string(path.begin(), path.end()));
-      }
+      for (const auto& path : dropped->paths) owner_.file_scope().allow_dropped_path(path);
     }
   }
 

@@ -6,7 +6,6 @@
 // program ends are the shell's business.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,8 +96,8 @@ class NativeWindow {
 struct WindowSpec {
   const WindowEntry* entry = nullptr;
   url::Url address;
-  std::optional<std::filesystem::path> data_folder;
-  const RgbaIcon* icon = nullptr;  // none: the platform's default
+  std::optional<std::string> data_folder;  // UTF-8, the system's spelling
+  const RgbaIcon* icon = nullptr;          // none: the platform's default
   // Scripts run in every document before the page's own, in this order.
   std::vector<std::string> page_scripts;
   // The local-content scheme's pages go over "http" rather than "https".
@@ -123,8 +122,8 @@ class Platform {
   virtual void use_fixed_runtime(const std::string& relative_path) { (void)relative_path; }
 
   // The per-user folder under which the program keeps its data, if the
-  // system says where that is.
-  virtual std::optional<std::filesystem::path> user_data_root() const = 0;
+  // system says where that is (UTF-8, in the system's spelling).
+  virtual std::optional<std::string> user_data_root() const = 0;
 
   virtual Result<std::unique_ptr<NativeWindow>, ShellError> create_window(
       const WindowSpec& plan) = 0;

@@ -124,8 +124,8 @@ class SquatterTest : public RunningCopyTest, public ::testing::WithParamInterfac
   bool hold_the_name() {
     bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus_) return false;
-    const auto key =
-        shell::running_copy_key("com.ai-qelvo-chat.dev", home_ / "data" / "com.ai-qelvo-chat.dev");
+    const auto key = shell::running_copy_key("com.ai-qelvo-chat.dev",
+                                             (home_ / "data" / "com.ai-qelvo-chat.dev").string());
     name_ = shell::gtk::RunningCopyBus::bus_name(key);
     const std::string& name = name_;
     if (GetParam().answers_never) {

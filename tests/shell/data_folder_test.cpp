@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include "shell/path_text.h"
+#include "support/utf8_path.h"
 
 namespace qelvo::shell {
 namespace {
+
+using testing::utf8_path;
 
 class DataFolderTest : public ::testing::Test {
  protected:
@@ -20,27 +26,35 @@ class DataFolderTest : public ::testing::Test {
 };
 
 TEST_F(DataFolderTest, IsTheUserDataRootJoinedWithTheIdentifier) {
-  EXPECT_EQ(data_folder_for(std::filesystem::path("/home/u/.local/share"), "com.ai-qelvo-chat.dev"),
-            std::filesystem::path("/home/u/.local/share/com.ai-qelvo-chat.dev"));
+  const std::string root = "/home/u/.local/share";
+  EXPECT_EQ(data_folder_for(root, "com.ai-qelvo-chat.dev"),
+            root + kPathSeparator + "com.ai-qelvo-chat.dev");
+  // A root with a closing separator gets no second one.
+  EXPECT_EQ(data_folder_for(root + "/", "com.ai-qelvo-chat.dev"), root + "/com.ai-qelvo-chat.dev");
 }
 
 TEST_F(DataFolderTest, IsNoneWhenTheSystemDoesNotSayWhereUserDataLives) {
   EXPECT_EQ(data_folder_for(std::nullopt, "com.ai-qelvo-chat.dev"), std::nullopt);
-  EXPECT_EQ(data_folder_for(std::filesystem::path(), "com.ai-qelvo-chat.dev"), std::nullopt);
+  EXPECT_EQ(data_folder_for(std::string(), "com.ai-qelvo-chat.dev"), std::nullopt);
 }
 
 TEST_F(DataFolderTest, CreatesMissingParentsAndAcceptsAnExistingFolder) {
   const auto folder = root_ / "a" / "b" / "com.ai-qelvo-chat.dev";
-  ASSERT_TRUE(ensure_folder(folder));
+  ASSERT_TRUE(ensure_folder(utf8_path(folder)));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
-  EXPECT_TRUE(ensure_folder(folder));
+  EXPECT_TRUE(ensure_folder(utf8_path(folder)));
+  // Spelt with a closing separator, or with a name that is not ASCII.
+  EXPECT_TRUE(ensure_folder(utf8_path(folder) + "/"));
+  const auto named = root_ / u8"d\u00e9j\u00e0 vu";
+  ASSERT_TRUE(ensure_folder(utf8_path(named)));
+  EXPECT_TRUE(std::filesystem::is_directory(named));
 }
 
 TEST_F(DataFolderTest, FailsWithTheSystemsTextWhenAFileIsInTheWay) {
   std::filesystem::create_directories(root_);
   std::ofstream(root_ / "file") << "x";
   for (const auto& folder : {root_ / "file", root_ / "file" / "sub"}) {
-    const auto made = ensure_folder(folder);
+    const auto made = ensure_folder(utf8_path(folder));
     ASSERT_FALSE(made) << folder;
     EXPECT_EQ(made.error().kind, ShellErrorKind::kIoError);
     EXPECT_FALSE(made.error().text().empty());

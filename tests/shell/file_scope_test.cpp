@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/utf8_path.h"
+
 namespace qelvo::shell {
 namespace {
+
+using testing::utf8_path;
 
 TEST(FileScope, AllowsNothingWhenEmpty) {
   FileScope scope;
@@ -22,18 +27,33 @@ TEST(FileScope, DroppedFileIsAllowedAloneAndDroppedFolderOnlyForItsDirectEntries
   std::ofstream(root / "file.txt") << "x";
   std::ofstream(root / "sibling.txt") << "x";
 
+  // The folder dropped with a closing separator, as some file managers hand
+  // one over.
   FileScope scope;
-  scope.allow_dropped_path(root / "file.txt");
-  scope.allow_dropped_path(root / "folder");
+  scope.allow_dropped_path(utf8_path(root / "file.txt"));
+  scope.allow_dropped_path(utf8_path(root / "folder") + "/");
 
-  EXPECT_TRUE(scope.is_allowed(root / "file.txt"));
-  EXPECT_FALSE(scope.is_allowed(root / "sibling.txt"));
-  EXPECT_FALSE(scope.is_allowed(root / "file.txt" / "x"));
-  EXPECT_TRUE(scope.is_allowed(root / "folder" / "anything.bin"));
-  EXPECT_TRUE(scope.is_allowed(root / "folder" / "nested"));
-  EXPECT_FALSE(scope.is_allowed(root / "folder" / "nested" / "deeper"));
-  EXPECT_FALSE(scope.is_allowed(root / "folder" / ".." / "sibling.txt"));
-  EXPECT_FALSE(scope.is_allowed(root / "folder"));
+  const struct {
+    const char* path;
+    bool allowed;
+  } cases[] = {
+      {"file.txt", true},
+      {"./file.txt", true},
+      {"sibling.txt", false},
+      {"file.txt/x", false},
+      {"folder/anything.bin", true},
+      {"folder//anything.bin", true},
+      {"folder/nested", true},
+      {"folder/nested/deeper", false},
+      {"folder/../sibling.txt", false},
+      {"folder/nested/../../sibling.txt", false},
+      {"folder", false},
+      {"folder/", false},
+      {"folder/.", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scope.is_allowed(utf8_path(root) + "/" + c.path), c.allowed) << c.path;
+  }
   std::filesystem::remove_all(root);
 }
 
@@ -74,8 +94,8 @@ TEST(FileScope, ADenyPatternWinsOverADroppedPath) {
   std::filesystem::create_directories(root);
   std::ofstream(root / "key.pem") << "x";
   FileScope scope({}, {root.generic_string() + "/*.pem"});
-  scope.allow_dropped_path(root / "key.pem");
-  EXPECT_FALSE(scope.is_allowed(root / "key.pem"));
+  scope.allow_dropped_path(utf8_path(root / "key.pem"));
+  EXPECT_FALSE(scope.is_allowed(utf8_path(root / "key.pem")));
   std::filesystem::remove_all(root);
 }
 

@@ -205,7 +205,7 @@ TEST_F(GtkWindowTest, DroppedPathsReachTheFileScopeBeforeListenersHearOfThem) {
   std::ofstream(dropped) << "x";
   window_->add_listener([&](const WindowChange& change) {
     if (std::holds_alternative<FileDrag>(change)) {
-      allowed_when_heard = shell_->file_scope().is_allowed(dropped);
+      allowed_when_heard = shell_->file_scope().is_allowed(dropped.string());
     }
   });
   window_->on_change(FileDrag{FilesDropped{{dropped.string()}}});

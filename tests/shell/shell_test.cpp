@@ -8,6 +8,7 @@
 #include <random>
 
 #include "support/fake_native_window.h"
+#include "support/utf8_path.h"
 
 namespace qelvo::shell {
 namespace {
@@ -19,13 +20,13 @@ class RecordingPlatform : public Platform {
     std::string label;
     std::string title;
     std::string address;
-    std::optional<std::filesystem::path> data_folder;
+    std::optional<std::string> data_folder;
     const RgbaIcon* icon = nullptr;
     std::vector<std::string> page_scripts;
     bool local_content_over_http = false;
   };
 
-  explicit RecordingPlatform(std::optional<std::filesystem::path> data_root)
+  explicit RecordingPlatform(std::optional<std::string> data_root)
       : data_root_(std::move(data_root)) {}
 
   std::vector<Made> made;
@@ -41,7 +42,7 @@ class RecordingPlatform : public Platform {
   void use_fixed_runtime(const std::string& relative_path) override {
     fixed_runtime = relative_path;
   }
-  std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
+  std::optional<std::string> user_data_root() const override { return data_root_; }
   Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& plan) override {
     made.push_back({plan.entry->label, plan.entry->title, plan.address.href(), plan.data_folder,
                     plan.icon, plan.page_scripts, plan.local_content_over_http});
@@ -62,7 +63,7 @@ class RecordingPlatform : public Platform {
   }
 
  private:
-  std::optional<std::filesystem::path> data_root_;
+  std::optional<std::string> data_root_;
   UiTaskQueue queue_{[] {}};
 };
 
@@ -101,7 +102,8 @@ class ShellStartTest : public ::testing::Test {
   Result<Shell::Started, std::string> start(
       ShellSettings settings, std::optional<std::filesystem::path> data_root,
       Platform::RunningCopy running_copy = Platform::RunningCopy::kNoneFound) {
-    auto platform = std::make_unique<RecordingPlatform>(std::move(data_root));
+    auto platform = std::make_unique<RecordingPlatform>(
+        data_root ? std::optional(testing::utf8_path(*data_root)) : std::nullopt);
     platform->running_copy = running_copy;
     platform_ = platform.get();
     ShellBuilder builder = ShellBuilder::with_defaults();
@@ -147,7 +149,7 @@ TEST_F(ShellStartTest, EachWindowIsMadeFromTheShellSettings) {
     EXPECT_EQ(made[i].label, expected[i].label);
     EXPECT_EQ(made[i].title, expected[i].title);
     EXPECT_EQ(made[i].address, expected[i].address);
-    EXPECT_EQ(made[i].data_folder, data_folder);
+    EXPECT_EQ(made[i].data_folder, testing::utf8_path(data_folder));
     EXPECT_EQ(made[i].icon, icon);  // the shared pixels themselves, not a copy
     // Every label is known before the first window is made.
     EXPECT_EQ(made[i].page_scripts,
@@ -167,8 +169,8 @@ TEST_F(ShellStartTest, ALaterStartOnTheProfileHandsOverBeforeMakingAnything) {
   EXPECT_FALSE(std::filesystem::exists(root_));
   // The key names the profile the windows would have used.
   ASSERT_TRUE(platform_->asked);
-  const auto expected =
-      running_copy_key("com.example.shell-test", root_ / "com.example.shell-test");
+  const auto expected = running_copy_key("com.example.shell-test",
+                                         testing::utf8_path(root_ / "com.example.shell-test"));
   EXPECT_EQ(platform_->asked->identifier, expected.identifier);
   EXPECT_EQ(platform_->asked->folder_hash, expected.folder_hash);
 }

@@ -31,6 +31,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::string utf8_path(const std::filesystem::path& path) {
+  return to_utf8(path.wstring());
+}
+
 std::string describe(const std::vector<std::string>& paths) {
   std::string text = "[";
   for (const auto& path : paths) text += (text.size() > 1 ? ", " : "") + path;
@@ -286,8 +290,8 @@ struct Scene {
   }
 
   bool dropped_allowed() const {
-    return owner.scope.is_allowed(dropped_file) &&
-           owner.scope.is_allowed(dropped_folder / L"inside.txt");
+    return owner.scope.is_allowed(utf8_path(dropped_file)) &&
+           owner.scope.is_allowed(utf8_path(dropped_folder / L"inside.txt"));
   }
 
   // A drag of `data` into the middle of the window, ended by `end`; the
@@ -433,10 +437,6 @@ class WindowMessagesTest : public ::testing::Test {
 };
 
 Win32Platform* WindowMessagesTest::platform_ = nullptr;
-
-std::string utf8_path(const std::filesystem::path& path) {
-  return to_utf8(path.wstring());
-}
 
 // `expected` appear in this order among `calls` (each the start of a line).
 ::testing::AssertionResult in_order(const std::vector<std::string>& calls,
@@ -594,7 +594,8 @@ TEST_F(WindowMessagesTest, EachSystemMessageIsReportedOnceAsTheWindowNowIs) {
          offered_only(DROPEFFECT_COPY)(s);
          // The file, and the folder's own entries, before anyone heard.
          EXPECT_EQ(s.scope_at_drop, std::optional<bool>(true));
-         EXPECT_FALSE(s.owner.scope.is_allowed(s.dropped_folder / L"inside.txt" / L"deeper"));
+         EXPECT_FALSE(
+             s.owner.scope.is_allowed(utf8_path(s.dropped_folder / L"inside.txt" / L"deeper")));
        }},
       {"files dragged in and taken away", none, drag_files(DRAGDROP_S_CANCEL),
        [&](Scene& s) {

@@ -73,10 +73,10 @@ Result<void, std::string> GtkPlatform::create_event_loop() {
   return {};
 }
 
-std::optional<std::filesystem::path> GtkPlatform::user_data_root() const {
+std::optional<std::string> GtkPlatform::user_data_root() const {
   const char* dir = g_get_user_data_dir();
   if (!dir || !*dir) return std::nullopt;
-  return std::filesystem::path(dir);
+  return std::string(dir);
 }
 
 Result<std::unique_ptr<NativeWindow>, ShellError> GtkPlatform::create_window(

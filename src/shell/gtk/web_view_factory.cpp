@@ -6,6 +6,7 @@
 #include "shell/gtk/ipc_script.h"
 #include "shell/gtk/spelling.h"
 #include "shell/gtk/web_process_sandbox.h"
+#include "shell/path_text.h"
 
 namespace qelvo::shell::gtk {
 
@@ -28,8 +29,8 @@ std::vector<std::string> preferred_languages() {
 WebKitWebContext* make_context(const WindowSpec& plan) {
   WebKitWebsiteDataManager* data_manager = nullptr;
   if (plan.data_folder) {
-    const std::string folder = plan.data_folder->string();
-    const std::string cache = (*plan.data_folder / "cache").string();
+    const std::string& folder = *plan.data_folder;
+    const std::string cache = joined_path(folder, "cache");
     data_manager = webkit_website_data_manager_new("base-data-directory", folder.c_str(),
                                                    "base-cache-directory", cache.c_str(), nullptr);
   } else {
@@ -40,7 +41,7 @@ WebKitWebContext* make_context(const WindowSpec& plan) {
   sandbox_web_processes(context);
 
   if (plan.data_folder) {
-    const std::string cookies = (*plan.data_folder / "cookies.sqlite").string();
+    const std::string cookies = joined_path(*plan.data_folder, "cookies.sqlite");
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

@@ -159,7 +159,7 @@ Result<void, std::string> WebView2::create_environment(const WindowSpec& plan) {
   options->put_AdditionalBrowserArguments(arguments.c_str());
   options->put_TargetCompatibleBrowserVersion(kOldestUsableRuntime);
 
-  const std::wstring data_folder = plan.data_folder ? plan.data_folder->wstring() : L"";
+  const std::wstring data_folder = plan.data_folder ? to_wide(*plan.data_folder) : L"";
   auto wait = std::make_shared<Completion>();
   auto completed = make_callback<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       [this, wait, alive = alive_](HRESULT result, wv2::ICoreWebView2Environment* environment) {

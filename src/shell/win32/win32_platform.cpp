@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "shell/path_text.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/shell_argument.h"
 #include "shell/win32/system_functions.h"
@@ -99,15 +100,15 @@ void Win32Platform::use_fixed_runtime(const std::string& relative_path) {
   // installed one. Without the executable's folder there is nothing to join.
   const std::wstring executable = executable_folder();
   if (executable.empty()) return;
-  const std::filesystem::path folder = std::filesystem::path(executable) / to_wide(relative_path);
-  SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", folder.wstring().c_str());
+  const std::wstring folder = to_wide(joined_path(to_utf8(executable), relative_path));
+  SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", folder.c_str());
 }
 
-std::optional<std::filesystem::path> Win32Platform::user_data_root() const {
+std::optional<std::string> Win32Platform::user_data_root() const {
   wchar_t* folder = nullptr;
   const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
-  std::optional<std::filesystem::path> root;
-  if (SUCCEEDED(found) && folder && *folder) root = std::filesystem::path(folder);
+  std::optional<std::string> root;
+  if (SUCCEEDED(found) && folder && *folder) root = to_utf8(folder);
   CoTaskMemFree(folder);
   return root;
 }

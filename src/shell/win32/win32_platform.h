@@ -20,7 +20,7 @@ class Win32Platform : public Platform {
   Result<void, std::string> create_event_loop() override;
   std::vector<std::string> command_line() const override;
   void use_fixed_runtime(const std::string& relative_path) override;
-  std::optional<std::filesystem::path> user_data_root() const override;
+  std::optional<std::string> user_data_root() const override;
   Result<std::unique_ptr<NativeWindow>, ShellError> create_window(const WindowSpec& plan) override;
   RunningCopy hand_over_to_running_copy(const RunningCopyKey& key,
                                         LaterStart on_later_start) override {
