@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -155,6 +156,15 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t mid = values.size() / 2;
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The median over runs of one figure: a member of the run, or a function of
+// it.
+template <class Run, class Figure>
+double median_of(const std::vector<Run>& runs, Figure figure) {
+  std::vector<double> values;
+  for (const auto& run : runs) values.push_back(std::invoke(figure, run));
+  return median(values);
 }
 
 // A number member of the flat JSON object the page reported.
@@ -453,14 +463,9 @@ int main(int argc, char** argv) {
   }
   const auto protocol = bench.protocol_costs();
   if (!protocol) return 1;
-  const auto pick = [](const std::vector<RunFigures>& runs, double RunFigures::*member) {
-    std::vector<double> values;
-    for (const auto& run : runs) values.push_back(run.*member);
-    return median(values);
-  };
   const auto both = [&](const std::string& figure, double RunFigures::*member,
                         const std::string& unit, const std::string& target) {
-    row(figure, pick(ours, member), pick(minimal, member), unit, target);
+    row(figure, median_of(ours, member), median_of(minimal, member), unit, target);
   };
   const auto shape = [&](const std::string& name) {
     const auto found = protocol->find(name);
@@ -472,11 +477,11 @@ int main(int argc, char** argv) {
   // scaled to this run's echo by their ratio in the minimal program.
   const double floor_ratio = shape("bare") > 0 ? shape("protocolFloor") / shape("bare") : 0;
   row("engine: the same, against the protocol's floor (callbacks on window, full reply script)",
-      pick(ours, &RunFigures::sequential_per_call_us),
-      pick(minimal, &RunFigures::sequential_per_call_us) * floor_ratio, "us", "<= 1.05");
+      median_of(ours, &RunFigures::sequential_per_call_us),
+      median_of(minimal, &RunFigures::sequential_per_call_us) * floor_ratio, "us", "<= 1.05");
   row("engine: the same without the page scripts (hand-made message), per call",
-      pick(ours, &RunFigures::raw_per_call_us), pick(minimal, &RunFigures::sequential_per_call_us),
-      "us", "(where the time goes)");
+      median_of(ours, &RunFigures::raw_per_call_us),
+      median_of(minimal, &RunFigures::sequential_per_call_us), "us", "(where the time goes)");
   both("engine: greet round trip, sequential, calls per second", &RunFigures::sequential_per_second,
        "/s", "");
   both("engine: greet round trip, 20,000 at once, mean per call", &RunFigures::concurrent_mean_us,
@@ -488,18 +493,18 @@ int main(int argc, char** argv) {
   const auto& ours_starts = starts[Program::kOurs];
   const auto& minimal_starts = starts[Program::kMinimal];
   row("start-up: process start to the page-load notice arriving (baseline: first message)",
-      pick(ours_starts, &RunFigures::to_first_message_ms),
-      pick(minimal_starts, &RunFigures::to_first_message_ms), "ms", "<= 1.03");
+      median_of(ours_starts, &RunFigures::to_first_message_ms),
+      median_of(minimal_starts, &RunFigures::to_first_message_ms), "ms", "<= 1.03");
   row("start-up: the same, against the minimal program in the engine's sandbox",
-      pick(ours_starts, &RunFigures::to_first_message_ms),
-      pick(starts[Program::kMinimalSandboxed], &RunFigures::to_first_message_ms), "ms",
+      median_of(ours_starts, &RunFigures::to_first_message_ms),
+      median_of(starts[Program::kMinimalSandboxed], &RunFigures::to_first_message_ms), "ms",
       "(where the time goes)");
   row("start-up: process start to the page's first script",
-      pick(ours_starts, &RunFigures::to_first_script_ms),
-      pick(minimal_starts, &RunFigures::to_first_script_ms), "ms", "");
+      median_of(ours_starts, &RunFigures::to_first_script_ms),
+      median_of(minimal_starts, &RunFigures::to_first_script_ms), "ms", "");
   row("start-up: process start to the first reply in the page",
-      pick(ours_starts, &RunFigures::to_first_reply_ms),
-      pick(minimal_starts, &RunFigures::to_first_reply_ms), "ms", "");
+      median_of(ours_starts, &RunFigures::to_first_reply_ms),
+      median_of(minimal_starts, &RunFigures::to_first_reply_ms), "ms", "");
   for (const auto& [name, figure] : std::vector<std::pair<std::string, std::string>>{
            {"protocolFloor", "both of the next two together (the protocol's floor)"},
            {"windowProperties", "callbacks as window properties, not a Map"},
@@ -509,34 +514,26 @@ int main(int argc, char** argv) {
     row("protocol, in the minimal program, per call: " + figure, shape(name), shape("bare"), "us",
         "(where the time goes)");
   }
-  const double ours_mib = pick(ours, &RunFigures::peak_resident_mib);
-  const double minimal_mib = pick(minimal, &RunFigures::peak_resident_mib);
+  const double ours_mib = median_of(ours, &RunFigures::peak_resident_mib);
+  const double minimal_mib = median_of(minimal, &RunFigures::peak_resident_mib);
   char difference[64];
   std::snprintf(difference, sizeof difference, "<= +3 MiB (is %+.1f MiB)", ours_mib - minimal_mib);
   row("memory: peak resident, program and engine processes", ours_mib, minimal_mib, "MiB",
       difference);
   both("memory: peak resident, the program's own process", &RunFigures::program_resident_mib, "MiB",
        "");
-  const auto memory_median = [](const std::vector<MemoryFigures>& runs,
-                                double MemoryFigures::*member) {
-    std::vector<double> values;
-    for (const auto& run : runs) values.push_back(run.*member);
-    return median(values);
-  };
-  const double ours_in_flight = memory_median(ours_memory, &MemoryFigures::in_flight_peak_mib);
-  const double minimal_in_flight =
-      memory_median(minimal_memory, &MemoryFigures::in_flight_peak_mib);
+  const double ours_in_flight = median_of(ours_memory, &MemoryFigures::in_flight_peak_mib);
+  const double minimal_in_flight = median_of(minimal_memory, &MemoryFigures::in_flight_peak_mib);
   std::snprintf(difference, sizeof difference, "<= +3 MiB (is %+.1f MiB)",
                 ours_in_flight - minimal_in_flight);
   row("memory: peak resident, 100 calls in flight, program and engine processes", ours_in_flight,
       minimal_in_flight, "MiB", difference);
   // Growth is a difference, so it is taken run by run before the median.
-  const auto growth = [](const std::vector<MemoryFigures>& runs) {
-    std::vector<double> values;
-    for (const auto& run : runs) values.push_back(run.after_sequential_mib - run.after_first_mib);
-    return median(values);
+  const auto growth = [](const MemoryFigures& run) {
+    return run.after_sequential_mib - run.after_first_mib;
   };
-  const double ours_growth = growth(ours_memory), minimal_growth = growth(minimal_memory);
+  const double ours_growth = median_of(ours_memory, growth);
+  const double minimal_growth = median_of(minimal_memory, growth);
   std::printf("ROW\t%s\t%+.2f MiB\t%+.2f MiB\t-\t%s\n",
               "memory: resident growth from call 1,000 to call 10,000, program and engine "
               "processes",

@@ -13,7 +13,7 @@
 #include "program_process.h"
 #include "shell/running_copy.h"
 #include "shell/win32/running_copy_window.h"
-#include "shell/win32/system_functions.h"
+#include "support/utf8_path.h"
 #include "webview2_run.h"
 
 namespace qelvo::win32_test {
@@ -160,8 +160,8 @@ class SquatterWindow {
 class Squatter : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Squatter, TheStartRunsOnItsOwn) {
-  const auto names = shell::win32::RunningCopyNames::of(shell::running_copy_key(
-      "com.ai-qelvo-chat.dev", shell::win32::to_utf8(data_folder().wstring())));
+  const auto names = shell::win32::RunningCopyNames::of(
+      shell::running_copy_key("com.ai-qelvo-chat.dev", qelvo::testing::utf8_path(data_folder())));
   HANDLE mutex = CreateMutexW(nullptr, FALSE, names.mutex.c_str());
   ASSERT_NE(mutex, nullptr);
   std::optional<SquatterWindow> window;

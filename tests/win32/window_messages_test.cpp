@@ -25,15 +25,14 @@
 #include "shell/win32/win32_platform.h"
 #include "shell/win32/win32_window.h"
 #include "shell/window.h"
+#include "support/utf8_path.h"
 
 namespace qelvo::shell::win32 {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string utf8_path(const std::filesystem::path& path) {
-  return to_utf8(path.wstring());
-}
+using qelvo::testing::utf8_path;
 
 std::string describe(const std::vector<std::string>& paths) {
   std::string text = "[";

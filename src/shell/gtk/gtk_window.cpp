@@ -104,6 +104,20 @@ std::optional<FittedWindow> fit_to_work_area(const WindowEntry& entry, GtkWidget
   return fitted;
 }
 
+// Item `index` of a batch appended to `out` if it is a text; false, and
+// nothing appended, for anything else.
+bool append_item_text(JSCValue* batch, guint index, std::string& out) {
+  JSCValue* item = jsc_value_object_get_property_at_index(batch, index);
+  const bool text = jsc_value_is_string(item);
+  if (text) {
+    gchar* chars = jsc_value_to_string(item);
+    out += chars;
+    g_free(chars);
+  }
+  g_object_unref(item);
+  return text;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(
@@ -508,15 +522,8 @@ void GtkNativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascr
 void GtkNativeWindow::receive_batch(JSCValue* batch) {
   // The first item is the frame's head, secret first; each further item is
   // one text under that head.
-  JSCValue* head_value = jsc_value_object_get_property_at_index(batch, 0);
   std::string head;
-  if (jsc_value_is_string(head_value)) {
-    gchar* text = jsc_value_to_string(head_value);
-    head = text;
-    g_free(text);
-  }
-  g_object_unref(head_value);
-  if (!head.starts_with(secret_)) return;
+  if (!append_item_text(batch, 0, head) || !head.starts_with(secret_)) return;
   head.erase(0, secret_.size());
 
   JSCValue* length_value = jsc_value_object_get_property(batch, "length");
@@ -526,15 +533,10 @@ void GtkNativeWindow::receive_batch(JSCValue* batch) {
   const std::shared_ptr<bool> alive = alive_;
   std::string frame = head;
   for (int32_t i = 1; i < length && *alive; ++i) {
-    JSCValue* item = jsc_value_object_get_property_at_index(batch, static_cast<guint>(i));
-    if (jsc_value_is_string(item)) {
-      gchar* text = jsc_value_to_string(item);
-      frame.resize(head.size());
-      frame += text;
-      g_free(text);
+    frame.resize(head.size());
+    if (append_item_text(batch, static_cast<guint>(i), frame)) {
       receive(documents_.receive(frame));
     }
-    g_object_unref(item);
   }
 }
 

@@ -71,8 +71,8 @@ void ask_bubblewrap(Question& q) {
   g_clear_error(&error);
 }
 
+// Waits for bubblewrap to answer the question already put to it.
 std::optional<std::string> answer_of(Question& q) {
-  if (!q.asked) ask_bubblewrap(q);
   if (q.reason || q.pid == 0) return q.reason;
   std::string said;
   char chunk[512];
@@ -101,7 +101,10 @@ void start_sandbox_question() {
 }
 
 const std::optional<std::string>& sandbox_unavailable_reason() {
-  static const std::optional<std::string> reason = answer_of(question());
+  static const std::optional<std::string> reason = [] {
+    start_sandbox_question();  // nothing to do when it was put at start-up
+    return answer_of(question());
+  }();
   return reason;
 }
 
