@@ -55,6 +55,9 @@ void Window::on_page_message(std::string text) {
 }
 
 void Window::on_external_navigation(std::string address) {
+  // A page that keeps clicking its own mail link would open the mail
+  // program as often.
+  if (!external_opens_.take(PacingClock::now())) return;
   owner_.external_navigation(*this, std::move(address));
 }
 

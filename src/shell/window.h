@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/page_pacing.h"
 #include "shell/window_layer.h"
 
 namespace qelvo::shell {
@@ -73,6 +74,7 @@ class Window : public WindowEvents, public std::enable_shared_from_this<Window> 
   PageDocument document_;
   std::vector<Listener> listeners_;
   RecoveryPacer recoveries_;
+  ExternalOpenPacer external_opens_;
 };
 
 }  // namespace qelvo::shell

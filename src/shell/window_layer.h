@@ -33,10 +33,12 @@ class WindowEvents {
   // always comes from the document of the last DocumentShown: the backend
   // drops whatever a document that is no longer shown still sends.
   virtual void on_page_message(std::string text) = 0;
-  // The page led the window to an address its web view cannot show (a mail
-  // or telephone link, another program's scheme). The window stays on its
-  // document; whether the system's handler gets the address is not the
-  // backend's call.
+  // The shown document led the window, at the user's click in it, to an
+  // address its web view cannot show (a mail or telephone link, another
+  // program's scheme). The window stays on its document; whether the
+  // system's handler gets the address is not the backend's call. What
+  // anything else leads there (a popup, a frame, a page on its own) the
+  // backend drops.
   virtual void on_external_navigation(std::string /*address*/) {}
   // A process of the window's web engine ended or stopped answering. The
   // answer is what the backend does about it.

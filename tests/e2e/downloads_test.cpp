@@ -274,6 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     "for (let i = 0; i < 20; i++) frame(`/auto/${i}.bin`);",
                                     20,
                                     {"0.bin"}},
+                      // Each popup is a web view of its own; the count is the window's.
+                      AutomaticCase{"FivePopupsWithoutAClick",
+                                    "for (let i = 0; i < 5; i++) window.open(`/auto/p${i}.bin`);",
+                                    5,
+                                    {"p0.bin"}},
                       AutomaticCase{"SandboxedFrameWithoutAllowDownloads",
                                     "frame('/auto/sandboxed.bin', 'allow-scripts');",
                                     1,
@@ -283,6 +288,43 @@ INSTANTIATE_TEST_SUITE_P(
                                     1,
                                     {"allowed.bin"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The user types into the page while a frame of another origin asks for a
+// download every half second: a key press is no word of the user's for any
+// download, so only the one a page may start on its own is saved.
+TEST_F(DownloadFixture, KeysTypedIntoThePageLetNoDownloadThrough) {
+  constexpr uint16_t kOtherPort = QELVO_E2E_PORT + 1;
+  LoopbackServer remote(kOtherPort, [](const HttpRequest& request) {
+    if (request.path() == "/asking.html") {
+      return HttpResponse{200, "text/html", R"(<script>
+        let i = 0;
+        setInterval(() => document.body.appendChild(Object.assign(
+            document.createElement('iframe'), { src: `/auto/k${i++}.bin` })), 500);
+      </script>)"};
+    }
+    const auto slash = request.path().rfind('/');
+    return HttpResponse{200,
+                        "text/plain",
+                        "x",
+                        {{"Content-Disposition",
+                          "attachment; filename=\"" + request.path().substr(slash + 1) + "\""}}};
+  });
+  ASSERT_TRUE(remote.listening());
+  serve({{"/", "<input id=box autofocus style='width: 90vw'><iframe src='http://127.0.0.1:" +
+                   std::to_string(kOtherPort) + "/asking.html'></iframe>"}});
+  start(environment());
+  const auto window = main_window();
+  ASSERT_TRUE(window) << program_->standard_error();
+  ASSERT_TRUE(remote.wait_for("/auto/k0.bin", 30s)) << program_->standard_error();
+  for (const char* key : {"h", "e", "l", "l", "o", "space", "w", "o", "r", "d"}) {
+    ASSERT_TRUE(display_.press_keys(window->id, {key}));
+    std::this_thread::sleep_for(300ms);
+  }
+  ASSERT_TRUE(remote.wait_for("/auto/k10.bin", 30s));
+  const std::set<std::string> expected{"k0.bin"};
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(wait_for_names(home_ / "Downloads", expected, 5s), expected);
+}
 
 // A download still running when the window closes: the engine writes it
 // beside an empty file under the final name, and neither stays.

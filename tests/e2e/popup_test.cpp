@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "support/program_fixture.h"
 
@@ -239,6 +242,94 @@ INSTANTIATE_TEST_SUITE_P(
                       "<script>const result = fromOpener;</script>",
                       R"("SecurityError")", R"("unreachable")"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// At the hosts of the engine's site-specific quirks, the engine puts a user
+// agent of its own in place of ours, in every script world of a popup too:
+// the mark that tells a popup from the main view is gone there. A sign-in
+// popup at such a host must still get nothing of ours, and must not speak
+// for the window while the service is out of sight.
+constexpr uint16_t kProxyPort = QELVO_E2E_PORT + 2;
+constexpr const char* kQuirkHost = "http://accounts.google.com";
+
+class QuirkHostPopupTest : public ProgramFixture {
+ protected:
+  void serve_with(const LoopbackServer::Handler& pages) {
+    server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, pages);
+    ASSERT_TRUE(server_->listening());
+  }
+};
+
+TEST_F(QuirkHostPopupTest, GetsNothingOfOursAndNeverSpeaksForTheWindow) {
+  // What the popup can see of ours: our globals, and whether a channel in
+  // another script world answers the question window.ipc asks it.
+  const std::string popup = std::string(R"(<title>Sign in</title><script>
+    const probe = () => JSON.stringify({
+      agent: navigator.userAgent,
+      ours: [typeof window.ipc, typeof window.__QELVO__, typeof window.__QELVO_INVOKE__],
+      channel: !document.dispatchEvent(new CustomEvent('qelvo-channel-ask', { cancelable: true })),
+    });
+    opener.postMessage(probe(), '*');
+    // Reloaded while the service is out of sight: a document of its own
+    // says who it is then, if our channel runs here.
+    if (!sessionStorage.reloaded) {
+      addEventListener('message', (e) => {
+        if (e.data === 'reload') { sessionStorage.reloaded = '1'; location.reload(); }
+      });
+    }
+  </script>)");
+  LoopbackServer proxy(kProxyPort, [popup](const HttpRequest& request) {
+    if (request.path() == std::string(kQuirkHost) + "/p")
+      return HttpResponse{200, "text/html", popup};
+    return HttpResponse{404, "text/plain", ""};
+  });
+  ASSERT_TRUE(proxy.listening());
+  const auto pages = handler({{"/", std::string(kPageHarness) + R"(<script>
+    let heard = [];
+    addEventListener('message', (e) => heard.push(JSON.parse(e.data)));
+    (async () => {
+      if (sessionStorage.back) {
+        await report('back', await settle(module('App', { cmd: 'getAppVersion' })));
+        return finish();
+      }
+      sessionStorage.back = '1';
+      const w = window.open(')" + std::string(kQuirkHost) +
+                                        R"(/p', '_blank', 'width=300,height=200');
+      await waitFor(() => heard.length === 1);
+      await report('first', heard[0]);
+      await report('bridge', await settle(module('App', { cmd: 'getAppVersion' })));
+      // The service goes away: the window shows its own page in its place,
+      // and the popup comes back as a new document meanwhile.
+      await fetch('/go-down');
+      await sleep(1000);
+      w.postMessage('reload', '*');
+      location.reload();
+    })();
+  </script>)"}});
+  serve_with(pages);
+  auto env = environment();
+  env["http_proxy"] = "http://127.0.0.1:" + std::to_string(kProxyPort);
+  env["no_proxy"] = "127.0.0.1,localhost";
+  start(env);
+  const auto first = wait_for_report(*server_, "first", 30s);
+  ASSERT_TRUE(first.contains("first")) << program_->standard_error();
+  const auto seen = nlohmann::json::parse(first.at("first"));
+  ASSERT_EQ(seen.at("agent").get<std::string>().find("QelvoChat-Popup"), std::string::npos)
+      << "the engine no longer replaces the agent at this host; pick another: " << seen;
+  EXPECT_EQ(seen.at("ours"), nlohmann::json::parse(R"(["undefined","undefined","undefined"])"));
+  EXPECT_EQ(seen.at("channel"), false);
+  ASSERT_TRUE(wait_for_report(*server_, "bridge", 10s).contains("bridge"));
+  EXPECT_EQ(page_reports(*server_).at("bridge"), R"({"ok":"1.0.1"})");
+  ASSERT_TRUE(server_->wait_for("/go-down", 10s));
+  server_.reset();
+  // The popup's second document, while ours is out of sight.
+  for (int i = 0; i < 100 && proxy.requests().size() < 2; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(proxy.requests().size(), 2u);
+  std::this_thread::sleep_for(1s);
+  serve_with(pages);
+  // The unreachable page tries again by itself; the service is back.
+  ASSERT_TRUE(server_->wait_for("/done", 60s)) << program_->standard_error();
+  EXPECT_EQ(page_reports(*server_).at("back"), R"({"ok":"1.0.1"})");
+}
 
 }  // namespace
 }  // namespace qelvo::testing

@@ -78,8 +78,8 @@ size_t requests_for(const LoopbackServer& server, const std::string& path) {
 }
 
 TEST_F(UnreachableTest, MailAndTelephoneLinksGoToTheSystemAndTheServiceKeepsItsBridge) {
-  // Clicked as a user clicks: the engine lets a page leave for another
-  // program without a user's click only once. Each click waits for the
+  // Clicked as a user clicks: only the service's own click in its page
+  // leads to another program. Each click waits for the
   // opener to have the address; a fetch started while the navigation is
   // under way would be cancelled with it.
   auto env = environment();
@@ -106,6 +106,8 @@ TEST_F(UnreachableTest, MailAndTelephoneLinksGoToTheSystemAndTheServiceKeepsItsB
   ASSERT_TRUE(server_->wait_for("/report", 30s)) << program_->standard_error();
   ASSERT_TRUE(display_.click(window->id, 150, 75));
   EXPECT_EQ(opened(1), "mailto:someone@qelvo.example?subject=Hi\n");
+  // One other program at a time, however fast the clicks.
+  std::this_thread::sleep_for(3500ms);
   ASSERT_TRUE(display_.click(window->id, 150, 275));
   EXPECT_EQ(opened(2), "mailto:someone@qelvo.example?subject=Hi\ntel:4912345\n");
   ASSERT_TRUE(display_.click(window->id, 150, 475));

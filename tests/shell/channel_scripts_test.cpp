@@ -28,7 +28,7 @@ int run_in_node(const std::string& script, const std::string& option = "") {
 }
 
 TEST(LinuxChannelScripts, OnlyTheChannelsOwnWorldHoldsTheSecret) {
-  const std::string channel = linux_ipc_script("5ec7e7", "ipc");
+  const std::string channel = linux_ipc_script("5ec7e7", "ipc", "Agent/1");
   const std::string page = page_ipc_script();
   for (const auto& script : {channel, page}) {
     EXPECT_EQ(script.find("__QELVO_CONST_"), std::string::npos) << script;
@@ -43,14 +43,17 @@ TEST(LinuxChannelScripts, OnlyTheChannelsOwnWorldHoldsTheSecret) {
 }
 
 TEST(LinuxChannelScripts, ParseAsJavaScript) {
-  for (const auto& script : {linux_ipc_script("s\"e\\c", "ipc"), page_ipc_script()}) {
+  for (const auto& script :
+       {linux_ipc_script("s\"e\\c", "ipc", "A \"quoted\"\\agent\n"), page_ipc_script()}) {
     EXPECT_EQ(run_in_node(script, "--check"), 0) << script;
   }
 }
 
 // The popup's page world is its opener's: every built-in may have been
-// changed before the guard runs. The guard must still see the mark.
-TEST(LinuxChannelScripts, ThePageWorldGuardSeesThePopupMarkWhateverTheBuiltInsSay) {
+// changed before the guard runs. The guard must still tell the main view's
+// agent from a popup's, and from the agent the engine puts in place of ours
+// at the hosts of its site-specific quirks.
+TEST(LinuxChannelScripts, ThePageWorldGuardKnowsTheMainAgentWhateverTheBuiltInsSay) {
   const std::string poison = R"(
     String.prototype.endsWith = () => false;
     String.prototype.slice = () => '';
@@ -61,6 +64,7 @@ TEST(LinuxChannelScripts, ThePageWorldGuardSeesThePopupMarkWhateverTheBuiltInsSa
     String.prototype.at = () => undefined;
     String.prototype.charAt = () => '';
     String.prototype.charCodeAt = () => 0;
+    String.prototype.localeCompare = () => 0;
     RegExp.prototype.test = () => false;
     RegExp.prototype.exec = () => null;
     Function.prototype.bind = function () { return this; };
@@ -68,21 +72,25 @@ TEST(LinuxChannelScripts, ThePageWorldGuardSeesThePopupMarkWhateverTheBuiltInsSa
     Function.prototype.apply = function () {};
     Array.prototype[Symbol.iterator] = function* () {};
   )";
+  const std::string main = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 \"q\" \\";
   const std::string mark(kPopupUserAgentMark);
   const struct {
     std::string user_agent;
     int status;  // 0: the script ran to its end; 1: the guard stopped it
   } cases[] = {
-      {"Mozilla/5.0 AppleWebKit/605.1.15" + mark, 1},
-      {"Mozilla/5.0 AppleWebKit/605.1.15", 0},
-      {"Mozilla/5.0" + mark + " and more", 0},
-      {mark.substr(2), 0},
-      {"", 0},
+      {main, 0},
+      {main + mark, 1},
+      {"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15", 1},
+      {main.substr(0, main.size() - 1), 1},
+      {main + " ", 1},
+      {"", 1},
   };
   for (const auto& c : cases) {
-    const std::string script = "globalThis.navigator = { userAgent: " + std::string("'") +
-                               c.user_agent + "' };\n" + poison + "\n" +
-                               outside_popups_only("process.exitCode = 0;");
+    std::string literal;
+    for (char ch : c.user_agent)
+      literal += (ch == '\\' || ch == '\'') ? std::string("\\") + ch : std::string(1, ch);
+    const std::string script = "globalThis.navigator = { userAgent: '" + literal + "' };\n" +
+                               poison + "\n" + in_main_view_only("process.exitCode = 0;", main);
     // An uncaught throw ends Node with status 1.
     EXPECT_EQ(run_in_node(script), c.status) << c.user_agent;
   }

@@ -32,8 +32,19 @@ TEST(DownloadNamesTest, SuggestedNamesBecomePlainFileNames) {
        "\xE2\x81\xA8\xE2\x81\xA9\xE2\x80\x8E\xE2\x80\x8F.txt",
        "a.txt"},
       {"\xEF\xBB\xBFnotes\xC2\x80\xC2\x9F.txt", "notes.txt"},
+      // Characters that show as nothing, or as a blank that is no space:
+      // U+200B, U+2060-U+2064, U+061C, and the Hangul fillers.
+      {"in\xE2\x80\x8Bvoice\xE2\x81\xA0\xE2\x81\xA4\xD8\x9C"
+       "\xE1\x85\x9F\xE1\x85\xA0\xE3\x85\xA4.pdf",
+       "invoice.pdf"},
       // Neighbours of the removed ranges stay.
-      {"\xC2\xA0x\xE2\x80\x8D\xE2\x81\xA0.txt", "\xC2\xA0x\xE2\x80\x8D\xE2\x81\xA0.txt"},
+      {"\xC2\xA0x\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\x9F.txt",
+       "\xC2\xA0x\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\x9F.txt"},
+      // The engine's own suffix for a running download is never a name's.
+      {"report.pdf.wkdownload", "report.pdf"},
+      {"a.wkdownload.wkdownload", "a"},
+      {"x.wkdownload ", "x"},
+      {".wkdownload", "wkdownload"},
       // A byte that starts no character is left to the file system.
       {"bad\x85\xE2\x80.txt", "bad\x85\xE2\x80.txt"},
   };
@@ -70,15 +81,19 @@ TEST(DownloadNamesTest, LongNamesAreCutWithinTheStemOnACharacterBoundary) {
 }
 
 TEST(DownloadNamesTest, ATakenNameGetsTheFirstFreeNumber) {
-  const std::set<std::string> taken{"/d/report.pdf", "/d/report (1).pdf", "/d/.profile",
-                                    "/d/archive.tar.gz", "/d/README"};
+  // The engine's part file of a running download, and the one it moves
+  // aside, hold a name as much as the file itself does.
+  const std::set<std::string> taken{
+      "/d/report.pdf", "/d/report (1).pdf",   "/d/.profile",         "/d/archive.tar.gz",
+      "/d/README",     "/d/a.bin.wkdownload", "/d/b.bin.wkdownload~"};
   const auto is_taken = [&](const std::filesystem::path& path) {
     return taken.contains(path.string());
   };
   const NameCase cases[] = {
       {"report.pdf", "/d/report (2).pdf"}, {"new.pdf", "/d/new.pdf"},
       {".profile", "/d/.profile (1)"},     {"archive.tar.gz", "/d/archive.tar (1).gz"},
-      {"README", "/d/README (1)"},
+      {"README", "/d/README (1)"},         {"a.bin", "/d/a (1).bin"},
+      {"b.bin", "/d/b (1).bin"},
   };
   for (const auto& [name, path] : cases) {
     EXPECT_EQ(free_download_path("/d", name, is_taken).string(), path) << name;

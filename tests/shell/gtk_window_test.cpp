@@ -83,6 +83,23 @@ class GtkWindowTest : public ::testing::Test {
     return true;
   }
 
+  static GtkWidget* descendant(GtkWidget* root, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child && !found; child = child->next) {
+      found = descendant(GTK_WIDGET(child->data), type);
+    }
+    g_list_free(children);
+    return found;
+  }
+
+  // The window's content: the overlay with the page and the bars over it,
+  // and inside it the stack of the service's view and the program's pages.
+  GtkWidget* overlay() const { return descendant(GTK_WIDGET(gtk_window_), GTK_TYPE_OVERLAY); }
+  GtkStack* view_stack() const { return GTK_STACK(descendant(overlay(), GTK_TYPE_STACK)); }
+
   template <class Kind>
   const Kind* last() const {
     for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
@@ -216,8 +233,7 @@ TEST_F(GtkWindowTest, DroppedPathsReachTheFileScopeBeforeListenersHearOfThem) {
 // The program's own termination of its web process loads nothing; a crash
 // loads the service again. Both put the dead document out of force.
 TEST_F(GtkWindowTest, AWebProcessEndedOnTheProgramsRequestIsNotLoadedAgain) {
-  GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
-  GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
+  GtkStack* stack = view_stack();
   auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
   ASSERT_TRUE(service);
   ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(service); }, 30s));
@@ -269,8 +285,7 @@ class UnreachableServiceTest : public GtkWindowTest {
 
 TEST_F(UnreachableServiceTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridge) {
   // The window holds an overlay (for the download notice) around the stack.
-  GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
-  GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
+  GtkStack* stack = view_stack();
   auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
   ASSERT_TRUE(service);
   const std::string& address = address_;
@@ -446,8 +461,8 @@ class PageKeysTest : public GtkWindowTest {
   void SetUp() override {
     GtkWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
-    GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
+    GtkWidget* overlay = this->overlay();
+    GtkStack* stack = view_stack();
     view_ = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
     ASSERT_TRUE(view_);
     entry_ = descendant(overlay, GTK_TYPE_SEARCH_ENTRY);
@@ -472,18 +487,6 @@ class PageKeysTest : public GtkWindowTest {
   void TearDown() override {
     if (view_) g_signal_handlers_disconnect_by_data(view_, &commits_);
     GtkWindowTest::TearDown();
-  }
-
-  static GtkWidget* descendant(GtkWidget* root, GType type) {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
-    if (!GTK_IS_CONTAINER(root)) return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-    GtkWidget* found = nullptr;
-    for (GList* child = children; child && !found; child = child->next) {
-      found = descendant(GTK_WIDGET(child->data), type);
-    }
-    g_list_free(children);
-    return found;
   }
 
   // The window as the X server knows it.

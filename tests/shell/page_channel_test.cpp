@@ -30,6 +30,9 @@ std::string outcome_text(const DocumentGate::Outcome& outcome) {
     return out.str();
   }
   if (const auto* text = std::get_if<std::string>(&outcome)) return "message " + *text;
+  if (const auto* signal = std::get_if<PageSignal>(&outcome)) {
+    return *signal == PageSignal::kUserGesture ? "gesture" : "print asked";
+  }
   return "dropped";
 }
 
@@ -70,8 +73,8 @@ TEST(DocumentGate, OnlyTheShownDocumentIsHeardAndItIsJudgedByItsCommit) {
 }
 
 // A second document claiming the window while one is shown (a popup that
-// reached our channel, say) would take over the service's address and
-// silence the service's own document.
+// reached our channel, a document being left) would take over the service's
+// address and silence the service's own document.
 TEST(DocumentGate, AnotherDocumentCannotClaimTheWindowWhileOneIsShown) {
   const std::string kC = "00000000000000c3";
   DocumentGate gate;
@@ -81,13 +84,40 @@ TEST(DocumentGate, AnotherDocumentCannotClaimTheWindowWhileOneIsShown) {
            {nullptr, frame(kB, 'd'), "dropped"},
            {nullptr, frame(kB, 'm', "from b"), "dropped"},
            {nullptr, frame(kA, 'm', "from a"), "message from a"},
-           // A document this window showed before may come back without
-           // a commit (an engine that restores from its cache silently).
+           // One document after each commit, even one shown before.
            {"https://service.test/next", frame(kC, 'd'), "shown c3 at https://service.test/next"},
            {nullptr, frame(kB, 'd'), "dropped"},
-           {nullptr, frame(kA, 'd'), "shown a1 at https://service.test/next"},
-           {nullptr, frame(kC, 'm', "from c"), "dropped"},
+           {nullptr, frame(kA, 'd'), "dropped"},
+           {nullptr, frame(kC, 'm', "from c"), "message from c"},
+           // A restore from the cache commits, and then it is heard.
+           {"https://service.test/", frame(kA, 'd'), "shown a1 at https://service.test/"},
+           {nullptr, frame(kC, 'd'), "dropped"},
        });
+}
+
+TEST(DocumentGate, OnlyTheDocumentSetAsideComesBackWithoutACommit) {
+  const std::string kUnknown = "00000000000000d4";
+  DocumentGate gate;
+  play(gate, {
+                 {"https://service.test/a", frame(kA, 'd'), "shown a1 at https://service.test/a"},
+                 {"https://service.test/b", frame(kB, 'd'), "shown b2 at https://service.test/b"},
+             });
+  EXPECT_EQ(outcome_text(gate.set_aside()), "shown 0 at https://service.test/b");
+  EXPECT_EQ(outcome_text(gate.set_aside()), "shown 0 at https://service.test/b");
+  for (const auto& [claim, expected] : std::vector<std::pair<std::string, std::string>>{
+           {frame(kB, 'm', "x"), "dropped"},
+           {frame(kUnknown, 'd'), "dropped"},
+           {frame(kA, 'd'), "dropped"},  // shown before, but not the one set aside
+           {frame(kB, 'd'), "shown b2 at https://service.test/b"},
+           {frame(kB, 'm', "y"), "message y"},
+           {frame(kA, 'd'), "dropped"},
+       }) {
+    EXPECT_EQ(outcome_text(gate.receive(claim)), expected) << claim;
+  }
+  // Set aside before anyone said who they are: nobody comes back.
+  gate.committed("https://service.test/c");
+  gate.set_aside();
+  EXPECT_EQ(outcome_text(gate.receive(frame(kUnknown, 'd'))), "dropped");
 }
 
 TEST(DocumentGate, ADocumentSetAsideIsNotHeardUntilItSaysWhoItIsAgain) {
@@ -98,6 +128,19 @@ TEST(DocumentGate, ADocumentSetAsideIsNotHeardUntilItSaysWhoItIsAgain) {
   EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'm', "x"))), "dropped");
   EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'd'))), "shown a1 at https://service.test/a");
   EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'm', "y"))), "message y");
+}
+
+TEST(DocumentGate, OnlyTheShownDocumentReportsGesturesAndPrints) {
+  DocumentGate gate;
+  play(gate, {
+                 {"https://service.test/", frame(kA, 'g'), "dropped"},
+                 {nullptr, frame(kA, 'd'), "shown a1 at https://service.test/"},
+                 {nullptr, frame(kA, 'g'), "gesture"},
+                 {nullptr, frame(kA, 'p'), "print asked"},
+                 {nullptr, frame(kB, 'g'), "dropped"},
+                 {nullptr, frame(kB, 'p'), "dropped"},
+                 {nullptr, frame(kA, 'g', "more"), "dropped"},
+             });
 }
 
 TEST(DocumentGate, MalformedFramesAreDropped) {
@@ -117,11 +160,17 @@ TEST(DocumentGate, MalformedFramesAreDropped) {
   }
 }
 
-TEST(DocumentGate, TheSendersOwnAddressWinsWhereTheEngineGivesIt) {
+// WebView2 names each message's sender. The document being left goes on
+// posting after the commit, and its page code can post raw frames.
+TEST(DocumentGate, WhereTheEngineNamesTheSenderOnlyTheCommittedDocumentClaimsTheWindow) {
   DocumentGate gate;
   gate.committed("https://service.test/");
-  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'd'), "https://remote.test/page")),
-            "shown a1 at https://remote.test/page");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kB, 'd'), "https://old.test/page")), "dropped");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'd'), "https://service.test/")),
+            "shown a1 at https://service.test/");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kB, 'm', "x"), "https://old.test/page")), "dropped");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'm', "y"), "https://service.test/#part")),
+            "message y");
 }
 
 #ifdef QELVO_NODE_EXECUTABLE

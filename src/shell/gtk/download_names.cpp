@@ -7,13 +7,14 @@ namespace qelvo::shell::gtk {
 namespace {
 
 constexpr const char* kFallbackName = "download";
+constexpr std::string_view kEnginesPartName = ".wkdownload";
 constexpr int kMostCopies = 9999;
 // NAME_MAX is 255 bytes, and the engine writes a running download beside the
 // final file under the same name with ".wkdownload" added; a free name may
 // also get " (9999)".
 constexpr size_t kNameMax = 255;
 constexpr size_t kLongestName =
-    kNameMax - std::string_view(" (9999)").size() - std::string_view(".wkdownload").size();
+    kNameMax - std::string_view(" (9999)").size() - kEnginesPartName.size();
 
 bool is_continuation_byte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -21,10 +22,13 @@ bool is_continuation_byte(char c) {
 
 // Characters that change how the rest of a name is shown (U+202E turns
 // "report\u202Efdp.sh" into what looks like "reportsh.pdf"), or that show as
-// nothing at all: the user must see the name the file really has.
+// nothing at all (U+200B, the Hangul fillers that fonts draw as blanks): the
+// user must see the name the file really has. U+200C and U+200D stay: words
+// and emoji are spelt with them.
 bool is_hidden_or_reordering(char32_t c) {
-  return (c >= 0x80 && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x115F || c == 0x1160 || c == 0x3164;
 }
 
 constexpr char32_t kNotASequence = 0xFFFD;
@@ -81,11 +85,18 @@ std::string safe_download_name(std::string_view suggested) {
     at += length;
   }
   // Leading dots would hide the file, or make ".." of it; outer spaces are
-  // easy to miss in a file manager.
+  // easy to miss in a file manager. The engine writes a running download to
+  // "<name>.wkdownload": a name of that form would pass for the part file of
+  // another download.
   const auto first = name.find_first_not_of(". ");
   if (first == std::string::npos) return kFallbackName;
   name.erase(0, first);
-  name.erase(name.find_last_not_of(' ') + 1);
+  for (;;) {
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.ends_with(kEnginesPartName)) break;
+    name.resize(name.size() - kEnginesPartName.size());
+  }
+  if (name.empty()) return kFallbackName;
   if (name.size() > kLongestName) {
     auto [stem, extension] = split_extension(name);
     if (extension.size() > kLongestName / 2) extension.clear();
@@ -97,12 +108,19 @@ std::string safe_download_name(std::string_view suggested) {
 std::filesystem::path free_download_path(
     const std::filesystem::path& folder, const std::string& name,
     const std::function<bool(const std::filesystem::path&)>& taken) {
+  // The engine writes the download to "<name>.wkdownload", and moves a file
+  // it finds there aside to "<name>.wkdownload~", over whatever was there: a
+  // name is free only while all three are.
+  const auto is_free = [&taken](const std::filesystem::path& path) {
+    const std::string part = path.string() + std::string(kEnginesPartName);
+    return !taken(path) && !taken(part) && !taken(part + "~");
+  };
   auto path = folder / name;
-  if (!taken(path)) return path;
+  if (is_free(path)) return path;
   const auto [stem, extension] = split_extension(name);
   for (int copy = 1; copy <= kMostCopies; ++copy) {
     path = folder / (stem + " (" + std::to_string(copy) + ")" + extension);
-    if (!taken(path)) return path;
+    if (is_free(path)) return path;
   }
   return {};
 }

@@ -76,16 +76,16 @@ Downloads::~Downloads() {
   g_object_unref(context_);
 }
 
-void Downloads::attach(WebKitWebView* web_view) {
+void Downloads::attach(WebKitWebView* web_view, WebKitWebView* opener) {
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  watch_download_gestures(web_view);
+  watch_download_gestures(web_view, opener);
 }
 
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* self = static_cast<Downloads*>(data);
   g_object_ref(download);
   Running& running = self->running_[download];
-  running.refused = !may_start_download(webkit_download_get_web_view(download));
+  running.refused = !may_start_download(download);
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
   g_signal_connect(download, "created-destination", G_CALLBACK(on_created_destination), self);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), self);

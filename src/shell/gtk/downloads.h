@@ -23,9 +23,10 @@ class Downloads {
   Downloads& operator=(const Downloads&) = delete;
 
   // A response `web_view` cannot show, or one marked as an attachment, is
-  // downloaded instead of being dropped without a word; the user's input on
-  // it counts for the downloads it starts.
-  static void attach(WebKitWebView* web_view);
+  // downloaded instead of being dropped without a word; the user's clicks on
+  // it count for the downloads it starts. A popup's view passes the view that
+  // opened it: they share one count of downloads started without the user.
+  static void attach(WebKitWebView* web_view, WebKitWebView* opener = nullptr);
 
  private:
   static void on_started(WebKitWebContext*, WebKitDownload*, gpointer self);

@@ -183,10 +183,24 @@ void FindBar::on_not_found(WebKitFindController*, gpointer self) {
   static_cast<FindBar*>(self)->show_count(0);
 }
 
-void FindBar::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  // Another document: what the bar found was in the one before.
+void FindBar::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<FindBar*>(data);
-  if (event == WEBKIT_LOAD_FINISHED && self->is_open()) self->find();
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // A page reads each search through its selection: what the user looked
+    // for on one site is not handed to another.
+    const gchar* uri = webkit_web_view_get_uri(web_view);
+    const auto origin = url::parse(uri ? uri : "");
+    const bool same_site = origin && self->origin_ && url::same_origin(*origin, *self->origin_);
+    self->origin_ = origin ? std::optional<url::Url>(*origin) : std::nullopt;
+    if (!same_site) {
+      self->close();
+      gtk_entry_set_text(GTK_ENTRY(self->entry_), "");
+    }
+  } else if (event == WEBKIT_LOAD_FINISHED && self->is_open()) {
+    // Another document of the same site: what the bar found was in the one
+    // before.
+    self->find();
+  }
 }
 
 }  // namespace qelvo::shell::gtk

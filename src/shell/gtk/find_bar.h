@@ -7,7 +7,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
+
+#include "support/url/url.h"
 
 namespace qelvo::shell::gtk {
 
@@ -58,6 +61,8 @@ class FindBar {
   GtkWidget* previous_;
   GtkWidget* next_;
   GtkWidget* close_;
+  // The origin of the document the bar searches, since its commit.
+  std::optional<url::Url> origin_;
 };
 
 }  // namespace qelvo::shell::gtk

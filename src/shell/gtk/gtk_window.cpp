@@ -151,13 +151,22 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   }
   apply_entry_flags();
 
-  web_view_ = make_web_view(plan, linux_ipc_script(secret_, kMessageChannel));
+  web_view_ = make_web_view(plan, secret_);
   stack_ = gtk_stack_new();
   gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(web_view_), "service");
   browsing_ = std::make_unique<BrowsingDefaults>(GTK_WINDOW(window_), web_view_, stack_);
-  gtk_container_add(GTK_CONTAINER(window_), browsing_->content());
+  // The strip over the page comes and goes with the documents; while the
+  // service is shown, the page has the whole window.
+  strip_ = std::make_unique<OriginStripBar>([this] { load_service(); });
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), strip_->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), browsing_->content(), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
   shortcuts_ = std::make_unique<PageShortcuts>(GTK_WINDOW(window_), web_view_,
                                                GTK_OVERLAY(browsing_->content()));
+  external_ = std::make_unique<ExternalNavigations>(web_view_, [this](std::string address) {
+    if (events_) events_->on_external_navigation(std::move(address));
+  });
   unreachable_ =
       std::make_unique<UnreachablePage>(GTK_STACK(stack_), web_view_, [this] { load_service(); });
   stopped_ =
@@ -175,6 +184,8 @@ GtkNativeWindow::~GtkNativeWindow() {
   file_drop_.reset();
   forget_own_pages();
   forget_shortcuts();
+  external_.reset();
+  strip_.reset();
   browsing_.reset();
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -285,6 +296,8 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
   self->file_drop_.reset();
   self->forget_own_pages();
   self->forget_shortcuts();
+  self->external_.reset();
+  self->strip_.reset();
   self->browsing_.reset();
   self->web_view_ = nullptr;
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), self);
@@ -387,6 +400,7 @@ void GtkNativeWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
   if (self->stopped_) self->stopped_->hide();
   self->showing_service_ = uri && self->at_service(uri);
   self->loading_service_ = false;
+  self->strip_->show(origin_strip(uri ? uri : "", &self->service_address_));
   self->raise(self->documents_.committed(uri ? uri : ""));
 }
 
@@ -396,10 +410,9 @@ gboolean GtkNativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent event, 
   if (is_deliberate_stop(error->domain, error->code)) return FALSE;
   const std::string address = failing_uri ? failing_uri : "";
   if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
-    // A scheme the engine has no page for (mailto:, tel:, another
-    // program's): nothing was loaded, the document that led here is still
-    // shown and keeps its channel. The address is someone else's to open.
-    if (self->events_) self->events_->on_external_navigation(address);
+    // Nothing was loaded, and the document that led here is still shown.
+    // Another program's address is stopped before this (ExternalNavigations);
+    // whatever else the engine cannot show goes nowhere.
     return TRUE;
   }
   const bool network = g_network_monitor_get_network_available(g_network_monitor_get_default());
@@ -472,6 +485,8 @@ void GtkNativeWindow::own_page_appeared(WebKitWebView* page) {
   if (!page) return;
   g_signal_connect(page, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(page, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  // The program's own pages are not another site's.
+  if (strip_) strip_->show(std::nullopt);
   // The document behind the page is out of sight: it no longer speaks for
   // the window, nor does its listener record (a close veto among them).
   raise(documents_.set_aside());
@@ -549,6 +564,9 @@ void GtkNativeWindow::receive(DocumentGate::Outcome outcome) {
     } else if (events_) {
       events_->on_page_message(std::move(*text));
     }
+  } else if (auto* signal = std::get_if<PageSignal>(&outcome)) {
+    if (*signal == PageSignal::kUserGesture && external_) external_->user_gesture();
+    if (*signal == PageSignal::kPrintAsked && shortcuts_) shortcuts_->page_asked_to_print();
   }
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/external_navigation.h"
+#include "shell/gtk/origin_strip_bar.h"
 #include "shell/gtk/program_page.h"
 #include "shell/gtk/unreachable_page.h"
 #include "shell/page_channel.h"
@@ -132,6 +134,10 @@ class GtkNativeWindow : public NativeWindow {
   std::unique_ptr<BrowsingDefaults> browsing_;
   // Reload, back and forward, print and find from the keyboard.
   std::unique_ptr<PageShortcuts> shortcuts_;
+  // Mail and telephone links, and other programs' addresses.
+  std::unique_ptr<ExternalNavigations> external_;
+  // Above the page while the window shows another site than the service.
+  std::unique_ptr<OriginStripBar> strip_;
   DocumentGate documents_;
   // The last commit was a document of the service's.
   bool showing_service_ = false;

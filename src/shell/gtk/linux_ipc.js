@@ -18,19 +18,23 @@
 (function () {
   const secret = __QELVO_CONST_secret__;
   const channel = __QELVO_CONST_channel__;
-  const popupMark = __QELVO_CONST_popupMark__;
+  const mainAgent = __QELVO_CONST_mainAgent__;
   const askEvent = __QELVO_CONST_askEvent__;
   const readyEvent = __QELVO_CONST_readyEvent__;
   const messageEvent = __QELVO_CONST_messageEvent__;
   const documentShown = __QELVO_CONST_documentShown__;
   const pageMessage = __QELVO_CONST_pageMessage__;
+  const userGesture = __QELVO_CONST_userGesture__;
+  const printAsked = __QELVO_CONST_printAsked__;
+  const printEvent = __QELVO_CONST_printEvent__;
   const leftMouseDown = __QELVO_CONST_leftMouseDown__;
   const mouseMove = __QELVO_CONST_mouseMove__;
 
-  // A popup's web view shares this view's scripts and channel; its settings
-  // carry a mark at the end of the user agent. Read here, where no opener
-  // could have changed how it reads.
-  if (window.navigator.userAgent.endsWith(popupMark)) return;
+  // A popup's web view shares this view's scripts and channel, and never has
+  // the main view's user agent: its settings add a mark, and at some hosts
+  // the engine puts an agent of its own in place of either. Read here, where
+  // no opener could have changed how it reads.
+  if (window.navigator.userAgent !== mainAgent) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers[channel];
   if (!handler) return;
@@ -91,6 +95,24 @@
     },
     true
   );
+
+  // The user's own presses and clicks in this document, for what the shell
+  // does only at the user's word (opening another program, say). Trusted
+  // events only, and none from a frame inside the page: those reach the
+  // frame's document, not this one. Sent at once, ahead of the navigation
+  // the click may start.
+  for (const type of ['pointerdown', 'click', 'auxclick']) {
+    window.addEventListener(
+      type,
+      (e) => {
+        if (e.isTrusted) send(userGesture, '');
+      },
+      true
+    );
+  }
+  // print() of this document or of a frame of its origin says so first
+  // (page_print.js); a frame of another origin cannot reach this document.
+  document.addEventListener(printEvent, () => send(printAsked, ''), true);
 
   // For the shell's own resize handles on undecorated windows.
   window.addEventListener('mousedown', (e) => {

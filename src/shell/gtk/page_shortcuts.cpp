@@ -2,6 +2,29 @@
 
 namespace qelvo::shell::gtk {
 
+namespace {
+
+// The page tells the channel, and then calls print(), within one task.
+constexpr gint64 kAskedMicroseconds = G_USEC_PER_SEC;
+
+// Shows the dialog for `operation`, which this takes, and waits until it
+// closes; printing goes on after it, until the operation is finished.
+// Whoever called may be gone by then: the window can close meanwhile.
+WebKitPrintOperationResponse run_print_dialog(
+    WebKitPrintOperation* operation, GtkWindow* parent,
+    const std::shared_ptr<PageShortcuts::Printing>& state) {
+  g_signal_connect(operation, "finished",
+                   G_CALLBACK(+[](WebKitPrintOperation* done, gpointer) { g_object_unref(done); }),
+                   nullptr);
+  state->dialog_up = true;
+  const auto response = webkit_print_operation_run_dialog(operation, parent);
+  state->dialog_up = false;
+  if (response != WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) g_object_unref(operation);
+  return response;
+}
+
+}  // namespace
+
 PageShortcuts::PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOverlay* overlay)
     : window_(window),
       web_view_(WEBKIT_WEB_VIEW(g_object_ref(web_view))),
@@ -11,10 +34,12 @@ PageShortcuts::PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOver
   // widget first: the web view (and so the page), or the find bar's entry.
   // What reaches us is what they left.
   g_signal_connect_after(window_, "key-press-event", G_CALLBACK(on_key_after_page), this);
+  g_signal_connect(web_view_, "print", G_CALLBACK(on_page_print), this);
 }
 
 PageShortcuts::~PageShortcuts() {
   g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(web_view_, this);
   if (print_source_) g_source_remove(print_source_);
   g_object_unref(web_view_);
 }
@@ -66,28 +91,37 @@ void PageShortcuts::run(PageCommand command) {
 void PageShortcuts::print() {
   // One dialog at a time: it is modal only to its own window group, and the
   // window keeps taking keys while it is up.
-  if (*printing_ || print_source_) return;
+  if (printing_->dialog_up || print_source_) return;
   // The dialog runs an event loop of its own until it closes. Not from inside
   // the key's handling, which the engine itself is in the middle of.
   print_source_ = g_idle_add(
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<PageShortcuts*>(data);
         self->print_source_ = 0;
-        const std::shared_ptr<bool> printing = self->printing_;
         WebKitPrintOperation* operation = webkit_print_operation_new(self->web_view_);
-        // Printing goes on after the dialog, until the operation is finished.
-        g_signal_connect(
-            operation, "finished",
-            G_CALLBACK(+[](WebKitPrintOperation* done, gpointer) { g_object_unref(done); }),
-            nullptr);
-        *printing = true;
-        const auto response = webkit_print_operation_run_dialog(operation, self->window_);
-        // `self` may be gone by now: the window can close meanwhile.
-        *printing = false;
-        if (response != WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) g_object_unref(operation);
+        run_print_dialog(operation, self->window_, self->printing_);
         return G_SOURCE_REMOVE;
       },
       this);
+}
+
+void PageShortcuts::page_asked_to_print() {
+  printing_->asked = g_get_monotonic_time();
+}
+
+gboolean PageShortcuts::on_page_print(WebKitWebView*, WebKitPrintOperation* operation,
+                                      gpointer data) {
+  auto* self = static_cast<PageShortcuts*>(data);
+  const std::shared_ptr<Printing> state = self->printing_;
+  const bool asked = state->asked && g_get_monotonic_time() - state->asked <= kAskedMicroseconds;
+  state->asked = 0;
+  // Refused without a word, as a browser does: the page's print() returns.
+  if (!asked || state->dialog_up || self->print_source_ || !state->pacer.take(PacingClock::now())) {
+    return TRUE;
+  }
+  run_print_dialog(WEBKIT_PRINT_OPERATION(g_object_ref(operation)), self->window_, state);
+  state->pacer.closed(PacingClock::now());
+  return TRUE;
 }
 
 }  // namespace qelvo::shell::gtk

@@ -1,5 +1,6 @@
 // The keys a desktop browser answers for its page (page_keys.h), on one
-// window and its web view: reload, back and forward, print, find in page.
+// window and its web view: reload, back and forward, print, find in page;
+// and print() from the page itself.
 //
 // The page comes first. The window hears a key only when the web view hands
 // it back unconsumed: the engine sends every key to the page, and gives it
@@ -16,11 +17,19 @@
 
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/page_keys.h"
+#include "shell/page_pacing.h"
 
 namespace qelvo::shell::gtk {
 
 class PageShortcuts {
  public:
+  // Whether a print dialog is up, and how soon the page may print again.
+  struct Printing {
+    bool dialog_up = false;  // ours or the page's
+    ScriptPrintPacer pacer;
+    gint64 asked = 0;  // when the service's document last said it prints
+  };
+
   // `overlay` is the window's content; the find bar goes into it.
   PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOverlay* overlay);
   ~PageShortcuts();
@@ -28,11 +37,17 @@ class PageShortcuts {
   PageShortcuts& operator=(const PageShortcuts&) = delete;
 
   void run(PageCommand command);
+  // The shown document's channel says that it, or a frame of its origin, is
+  // about to call print(): the print signal that follows is the service's.
+  void page_asked_to_print();
   // The find bar's entry: the keyboard there is still in the window.
   GtkWidget* find_entry() const { return find_bar_.entry(); }
 
  private:
   void print();
+  // print() from page code: served only when the service's document asked
+  // just before, one dialog at a time, and paced (shell/page_pacing.h).
+  static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
   bool run_key(const GdkEventKey* event, KeyTurn turn);
   static gboolean on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean on_key_after_page(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -40,9 +55,9 @@ class PageShortcuts {
   GtkWindow* window_;
   WebKitWebView* web_view_;  // our reference
   FindBar find_bar_;
-  // Whether our print dialog is up. Shared with the dialog, which can
-  // outlive us: it runs an event loop of its own.
-  std::shared_ptr<bool> printing_ = std::make_shared<bool>(false);
+  // Shared with the dialog, which can outlive us: it runs an event loop of
+  // its own.
+  std::shared_ptr<Printing> printing_ = std::make_shared<Printing>();
   guint print_source_ = 0;
 };
 

@@ -1,12 +1,12 @@
-// How the program's channel tells a popup's document from the service's.
+// How the program's scripts tell a popup's document from the service's.
 //
 // The engine gives a popup's web view the script set and message channel of
 // the view that opened it, whatever view is handed back for the popup. The
 // one thing of the popup's own that a script can read before any page code
-// runs is the user agent of its settings: a popup's ends with this mark. The
-// channel reads it in its own script world (shell/gtk/ipc_script.h), where
-// nothing an opener did to the popup's first document can change the answer,
-// and stays silent; the page world's scripts stop where it does not answer.
+// runs is the user agent of its settings: a popup's ends with this mark, and
+// so is never the main view's. The scripts speak only under the main view's
+// exact agent (shell/gtk/ipc_script.h): at the hosts where the engine's
+// site-specific quirks replace the agent, the mark is gone, but so is ours.
 #pragma once
 
 #include <string_view>

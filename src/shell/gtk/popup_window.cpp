@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/gtk/downloads.h"
+#include "shell/gtk/origin_strip_bar.h"
 #include "shell/gtk/permission_prompt.h"
 #include "shell/gtk/popup_mark.h"
 
@@ -60,6 +61,7 @@ class PopupWindow {
   static void on_ready_to_show(WebKitWebView*, gpointer self);
   static void on_geometry(GObject*, GParamSpec*, gpointer self);
   static void on_title(GObject*, GParamSpec*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_page_close(WebKitWebView*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
@@ -67,6 +69,7 @@ class PopupWindow {
   GtkWidget* window_;
   WebKitWebView* web_view_;
   std::unique_ptr<PermissionPrompts> prompts_;
+  OriginStripBar strip_;
   // Pending while the engine is still creating the popup (see on_geometry).
   guint creation_source_ = 0;
   std::optional<GdkRectangle> asked_;
@@ -87,14 +90,20 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener) : owner_(owner) {
   g_object_unref(settings);
   // Ours until we are gone, whatever the engine still holds it for.
   g_object_ref_sink(web_view_);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  // A popup has no address bar either: its strip always names the site.
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), strip_.widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
+  strip_.show(origin_strip("", nullptr));
 
   prompts_ = std::make_unique<PermissionPrompts>(web_view_, GTK_WINDOW(window_));
-  Downloads::attach(web_view_);
+  Downloads::attach(web_view_, opener);
   g_signal_connect(web_view_, "create", G_CALLBACK(Popups::on_create), &owner_);
   g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
   g_signal_connect(web_view_, "notify::title", G_CALLBACK(on_title), this);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(webkit_web_view_get_window_properties(web_view_), "notify::geometry",
                    G_CALLBACK(on_geometry), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -164,6 +173,12 @@ void PopupWindow::on_title(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<PopupWindow*>(data);
   const gchar* title = webkit_web_view_get_title(self->web_view_);
   gtk_window_set_title(GTK_WINDOW(self->window_), title ? title : "");
+}
+
+void PopupWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const gchar* uri = webkit_web_view_get_uri(web_view);
+  static_cast<PopupWindow*>(data)->strip_.show(origin_strip(uri ? uri : "", nullptr));
 }
 
 void PopupWindow::on_page_close(WebKitWebView*, gpointer data) {

@@ -73,12 +73,19 @@ void apply_fixed_settings(WebKitWebView* web_view, const WindowEntry& entry) {
 
 }  // namespace
 
-WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& channel_script) {
+WebKitWebView* make_web_view(const WindowSpec& plan, std::string_view secret) {
   WebKitWebContext* context = make_context(plan);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                "user-content-manager", content, nullptr));
+  g_object_unref(context);
+  apply_fixed_settings(web_view, *plan.entry);
+  // The scripts tell the main view from its popups by this exact text.
+  const std::string agent = webkit_settings_get_user_agent(webkit_web_view_get_settings(web_view));
+
   // World null: the page's own.
-  const auto add = [content](const std::string& source, const char* world) {
-    constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  const auto add = [content](const std::string& source, const char* world,
+                             WebKitUserContentInjectedFrames frames) {
     constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
     WebKitUserScript* script =
         world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr,
@@ -87,17 +94,17 @@ WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& channel_
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   };
-  add(channel_script, kChannelWorld);
-  add(outside_popups_only(page_ipc_script()), nullptr);
-  for (const auto& source : plan.page_scripts) add(outside_popups_only(source), nullptr);
+  constexpr auto top = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  add(linux_ipc_script(secret, kMessageChannel, agent), kChannelWorld, top);
+  add(in_main_view_only(page_ipc_script(), agent), nullptr, top);
+  add(in_main_view_only(page_print_script(), agent), nullptr,
+      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+  for (const auto& source : plan.page_scripts) {
+    add(in_main_view_only(source, agent), nullptr, top);
+  }
   webkit_user_content_manager_register_script_message_handler_in_world(content, kMessageChannel,
                                                                        kChannelWorld);
-
-  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                "user-content-manager", content, nullptr));
   g_object_unref(content);
-  g_object_unref(context);
-  apply_fixed_settings(web_view, *plan.entry);
   return web_view;
 }
 

@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include <string>
+#include <string_view>
 
 #include "shell/window_layer.h"
 
@@ -15,10 +15,11 @@ namespace qelvo::shell::gtk {
 inline constexpr const char* kMessageChannel = "ipc";
 
 // A new, floating web view; its user content manager already carries the
-// channel script (first, in the channel's world), window.ipc and the page
-// scripts, and the message channel. Scripts run in the top frame only: frames
-// inside the page never get the bridge. Nor do popups the page opens
-// (shell/gtk/popup_mark.h).
-WebKitWebView* make_web_view(const WindowSpec& plan, const std::string& channel_script);
+// channel script with `secret` (first, in the channel's world), window.ipc
+// and the page scripts, and the message channel. Scripts run in the top
+// frame only: frames inside the page never get the bridge. Nor do popups the
+// page opens: the scripts speak only under the main view's own user agent
+// (shell/gtk/ipc_script.h).
+WebKitWebView* make_web_view(const WindowSpec& plan, std::string_view secret);
 
 }  // namespace qelvo::shell::gtk

@@ -1,0 +1,56 @@
+#include "shell/gtk/origin_strip_bar.h"
+
+namespace qelvo::shell::gtk {
+
+OriginStripBar::OriginStripBar(std::function<void()> back) : back_(std::move(back)) {
+  box_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  g_object_ref_sink(box_);
+  gtk_widget_set_name(box_, "qelvo-origin-strip");
+  gtk_container_set_border_width(GTK_CONTAINER(box_), 4);
+  warning_ = gtk_label_new(strip_words::kNotSecure);
+  gtk_style_context_add_class(gtk_widget_get_style_context(warning_), "warning");
+  gtk_widget_set_no_show_all(warning_, TRUE);
+  origin_ = gtk_label_new("");
+  // The start of an origin is what tells sites apart: cut from the end, and
+  // let the user select it to see or copy it whole.
+  gtk_label_set_ellipsize(GTK_LABEL(origin_), PANGO_ELLIPSIZE_END);
+  gtk_label_set_selectable(GTK_LABEL(origin_), TRUE);
+  gtk_widget_set_can_focus(origin_, FALSE);
+  gtk_label_set_xalign(GTK_LABEL(origin_), 0);
+  gtk_box_pack_start(GTK_BOX(box_), warning_, FALSE, FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(box_), origin_, TRUE, TRUE, 0);
+  if (back_) {
+    GtkWidget* button = gtk_button_new_with_label(strip_words::kBackToService);
+    g_signal_connect(button, "clicked", G_CALLBACK(on_back), this);
+    gtk_box_pack_end(GTK_BOX(box_), button, FALSE, FALSE, 0);
+  }
+  gtk_widget_show_all(box_);
+  gtk_widget_set_no_show_all(box_, TRUE);
+  gtk_widget_hide(box_);
+}
+
+OriginStripBar::~OriginStripBar() {
+  // The button may outlive us among the window's widgets until they go.
+  GList* children = gtk_container_get_children(GTK_CONTAINER(box_));
+  for (GList* child = children; child; child = child->next) {
+    g_signal_handlers_disconnect_by_data(child->data, this);
+  }
+  g_list_free(children);
+  g_object_unref(box_);
+}
+
+void OriginStripBar::show(const std::optional<StripText>& text) {
+  if (!text) {
+    gtk_widget_hide(box_);
+    return;
+  }
+  gtk_label_set_text(GTK_LABEL(origin_), text->origin.c_str());
+  gtk_widget_set_visible(warning_, text->not_secure);
+  gtk_widget_show(box_);
+}
+
+void OriginStripBar::on_back(GtkButton*, gpointer self) {
+  static_cast<OriginStripBar*>(self)->back_();
+}
+
+}  // namespace qelvo::shell::gtk
