@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"0.bin"}},
                       // Each popup is a web view of its own; the count is the window's.
                       AutomaticCase{"FivePopupsWithoutAClick",
-                                    "for (let i = 0; i < 5; i++) window.open(`/auto/p${i}.bin`);",
+                                    "for (let i = 0; i < 5; i++) window.open(`/auto/p${i}.bin`, "
+                                    "'', 'width=50,height=50,left=3000,top=1800');",
                                     5,
                                     {"p0.bin"}},
                       AutomaticCase{"SandboxedFrameWithoutAllowDownloads",

@@ -73,8 +73,10 @@ TEST_P(PopupTest, OpensAPlainWindowThatClosesItselfWhileTheMainWindowStays) {
   start(environment());
   const auto popup = display_.wait_for_window("Popup", 30s);
   ASSERT_TRUE(popup) << program_->standard_error();
+  // The page gets the size asked for; the strip that names its site is
+  // above it.
   EXPECT_EQ(popup->width, GetParam().width);
-  EXPECT_EQ(popup->height, GetParam().height);
+  EXPECT_GT(popup->height, GetParam().height);
   ASSERT_TRUE(wait_for_report(*server_, "ours", 30s).contains("ours"))
       << program_->standard_error();
   popup_seen_ = true;

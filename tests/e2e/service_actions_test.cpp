@@ -87,12 +87,13 @@ TEST_F(ServiceActionsTest, OnlyTheServicesOwnClickOpensAnotherProgram) {
 // its origin above the page, with the way back to the service.
 TEST_F(ServiceActionsTest, AnotherSiteInTheMainWindowShowsItsOriginAboveThePage) {
   LoopbackServer remote(kOtherPort, handler({{"/elsewhere.html", std::string(kPageHarness) + R"(
-      <script>report('inner', [innerWidth, innerHeight]);</script>)"}}));
+      <script>setTimeout(() => report('inner', [innerWidth, innerHeight]), 1000);</script>)"}}));
   ASSERT_TRUE(remote.listening());
   serve({{"/", std::string(kPageHarness) + with_other_origin(R"(<script>
       (async () => {
         const load = Number(sessionStorage.loads || 0) + 1;
         sessionStorage.loads = load;
+        await sleep(1000);  // the window's layout after the strip came or went
         await report('inner-' + load, [innerWidth, innerHeight]);
         await report('bridge-' + load, await settle(module('App', { cmd: 'getAppVersion' })));
         if (load === 1) window.open('/away.html', '_blank', 'width=300,height=200');
@@ -162,15 +163,19 @@ TEST_F(ServiceActionsTest, OnlyTheServicePrintsAndItsPrintsArePaced) {
   bool frame_done = false;
   const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (!server_->wait_for("/done", 0s) && std::chrono::steady_clock::now() < deadline) {
-    frame_done = frame_done || page_reports(*server_).contains("frame-done");
-    if (const auto dialog = display_.find_window("Print")) {
+    if (const auto dialog = display_.wait_for_window("Print", 1s)) {
+      // The frame's report is in before the service's first print.
+      frame_done = frame_done || page_reports(*server_).contains("frame-done");
       ++(frame_done ? dialogs_after : dialogs_before);
       ASSERT_TRUE(display_.request_close(dialog->id));
       ASSERT_TRUE(display_.wait_until_gone("Print", 10s));
     }
     std::this_thread::sleep_for(50ms);
   }
-  ASSERT_TRUE(server_->wait_for("/done", 0s)) << program_->standard_error();
+  ASSERT_TRUE(server_->wait_for("/done", 0s))
+      << "dialogs " << dialogs_before << "/" << dialogs_after << ", frame done " << frame_done
+      << "\n"
+      << program_->standard_error();
   EXPECT_EQ(dialogs_before, 0);
   // At 0 s: shown, then 2 s of pause. 0.5 s later: refused. 2.8 s later:
   // shown, then 4 s. 1.8 s later: refused. 4.8 s later: shown.

@@ -58,15 +58,15 @@ class GtkNativeWindow : public NativeWindow {
 
  private:
   GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, std::string secret);
-  // The web view's own mouse reports: resize handles for undecorated windows.
-  void on_mouse_report(bool pressed);
-  // What a frame from the page's channel turned out to be.
-  void receive(DocumentGate::Outcome outcome);
-  // A batch of texts from the page: [head, text, text, ...].
-  void receive_batch(JSCValue* batch);
 
+  // One class across gtk_window*.cpp, a file for each job: every job reads
+  // the same widgets and state and reports through the same events, so as
+  // objects of their own they would only hand each other the window.
+
+  // The window itself (gtk_window.cpp).
   void connect_signals();
   void apply_entry_flags();
+  // GDK's own state flags, for the queries (gtk_window_queries.cpp).
   GdkWindowState window_state() const;
   void raise(const WindowChange& change);
   // Focus as it is now, reported when it differs from the last report: focus
@@ -74,13 +74,25 @@ class GtkNativeWindow : public NativeWindow {
   // stays inside the window.
   void report_focus();
   bool has_focus() const;
+  // Unbinds the keys; the find bar stays among the window's widgets.
+  void forget_shortcuts();
+  // The web view's own mouse reports: resize handles for undecorated windows.
+  void on_mouse_report(bool pressed);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static void on_scale_factor(GObject*, GParamSpec*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_page_close(WebKitWebView*, gpointer self);
+  static void on_theme_setting(GObject*, GParamSpec*, gpointer self);
+
+  // Page loads, the window's own pages and recovery (gtk_window_loads.cpp).
   // The web views of the pages of the window's own that are shown (or none).
   std::array<WebKitWebView*, 2> own_page_views() const;
   // Stops the unreachable page's retries and lets the window's own pages go;
   // the window keeps its widgets.
   void forget_own_pages();
-  // Unbinds the keys; the find bar stays among the window's widgets.
-  void forget_shortcuts();
   // A main-frame load of `address` failed, before its document was shown
   // (`before_commit`) or after: the unreachable page when it was the
   // service's, else the way back to the service.
@@ -96,14 +108,6 @@ class GtkNativeWindow : public NativeWindow {
   // Whether `address` is one of the service's own (its origin).
   bool at_service(const std::string& address) const;
   void load_service();
-
-  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_destroy(GtkWidget*, gpointer self);
-  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
-  static void on_scale_factor(GObject*, GParamSpec*, gpointer self);
-  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_page_close(WebKitWebView*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
                                  gpointer self);
@@ -112,8 +116,13 @@ class GtkNativeWindow : public NativeWindow {
                                                  gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer self);
+
+  // The channel (gtk_window_channel.cpp).
+  // What a frame from the page's channel turned out to be.
+  void receive(DocumentGate::Outcome outcome);
+  // A batch of texts from the page: [head, text, text, ...].
+  void receive_batch(JSCValue* batch);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
-  static void on_theme_setting(GObject*, GParamSpec*, gpointer self);
 
   const WindowEntry entry_;
   // The service: what the window opens, and what it goes back to.

@@ -24,16 +24,16 @@
   const mark = Symbol.for('qelvo-print');
 
   function wrap(target) {
-    let print;
+    let original;
     try {
-      print = target.print;
+      original = target.print;
     } catch (e) {
       return; // another origin's window
     }
-    if (typeof print !== 'function' || print[mark]) return;
+    if (typeof original !== 'function' || original[mark]) return;
     const asking = function print() {
       apply(dispatch, topDocument, [new Signal(printEvent)]);
-      return apply(print, target, []);
+      return apply(original, target, []);
     };
     define(asking, mark, { value: true });
     try {

@@ -109,8 +109,7 @@ void PageShortcuts::page_asked_to_print() {
   printing_->asked = g_get_monotonic_time();
 }
 
-gboolean PageShortcuts::on_page_print(WebKitWebView*, WebKitPrintOperation* operation,
-                                      gpointer data) {
+gboolean PageShortcuts::on_page_print(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
   auto* self = static_cast<PageShortcuts*>(data);
   const std::shared_ptr<Printing> state = self->printing_;
   const bool asked = state->asked && g_get_monotonic_time() - state->asked <= kAskedMicroseconds;
@@ -119,9 +118,12 @@ gboolean PageShortcuts::on_page_print(WebKitWebView*, WebKitPrintOperation* oper
   if (!asked || state->dialog_up || self->print_source_ || !state->pacer.take(PacingClock::now())) {
     return TRUE;
   }
-  run_print_dialog(WEBKIT_PRINT_OPERATION(g_object_ref(operation)), self->window_, state);
+  // The engine's own dialog, which prints the frame that asked (the public
+  // call would print the whole page). It does not say when its dialog
+  // closes, so the pause runs from now; the page waits in print() while the
+  // dialog is up, so it cannot ask again meanwhile.
   state->pacer.closed(PacingClock::now());
-  return TRUE;
+  return FALSE;
 }
 
 }  // namespace qelvo::shell::gtk

@@ -25,7 +25,7 @@ class PageShortcuts {
  public:
   // Whether a print dialog is up, and how soon the page may print again.
   struct Printing {
-    bool dialog_up = false;  // ours or the page's
+    bool dialog_up = false;  // Ctrl+P's
     ScriptPrintPacer pacer;
     gint64 asked = 0;  // when the service's document last said it prints
   };
@@ -47,7 +47,7 @@ class PageShortcuts {
   void print();
   // print() from page code: served only when the service's document asked
   // just before, one dialog at a time, and paced (shell/page_pacing.h).
-  static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+  static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation*, gpointer self);
   bool run_key(const GdkEventKey* event, KeyTurn turn);
   static gboolean on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean on_key_after_page(GtkWidget*, GdkEventKey* event, gpointer self);

@@ -140,12 +140,13 @@ gboolean PopupWindow::on_created(gpointer data) {
 
 void PopupWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
   auto* self = static_cast<PopupWindow*>(data);
-  // The size asked for is the size of the page: the web view is the whole
-  // window.
+  // The size asked for is the size of the page; the strip comes on top.
   const GdkRectangle asked = self->asked_.value_or(GdkRectangle{});
+  int strip = 0;
+  gtk_widget_get_preferred_height(self->strip_.widget(), nullptr, &strip);
   gtk_window_set_default_size(GTK_WINDOW(self->window_),
                               asked.width > 0 ? asked.width : kDefaultWidth,
-                              asked.height > 0 ? asked.height : kDefaultHeight);
+                              (asked.height > 0 ? asked.height : kDefaultHeight) + strip);
   if (asked.x != 0 || asked.y != 0) gtk_window_move(GTK_WINDOW(self->window_), asked.x, asked.y);
   gtk_widget_show_all(self->window_);
   gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));

@@ -12,6 +12,9 @@ namespace qelvo::shell::gtk {
 
 namespace {
 
+// The name after the engine's standard user agent.
+constexpr const char* kApplicationName = "QelvoChat";
+
 // "en_US.UTF-8" → "en-US"; the C locale names say nothing about the user.
 std::vector<std::string> preferred_languages() {
   std::vector<std::string> languages;
@@ -64,7 +67,17 @@ void apply_fixed_settings(WebKitWebView* web_view, const WindowEntry& entry) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, TRUE);
   // Page-set text stays on the page; there is no status bar to show it in.
-  if (entry.user_agent) webkit_settings_set_user_agent(settings, entry.user_agent->c_str());
+  //
+  // The program's scripts speak only under this view's exact agent
+  // (ipc_script.h). The engine's own agent will not do for that: at the
+  // hosts of its site-specific quirks the engine gives a popup its standard
+  // agent, which is the very same text. With the program's name after it,
+  // the main view's agent is one no quirk hands out.
+  if (entry.user_agent) {
+    webkit_settings_set_user_agent(settings, entry.user_agent->c_str());
+  } else {
+    webkit_settings_set_user_agent_with_application_details(settings, kApplicationName, nullptr);
+  }
   if (entry.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(web_view, &clear);
