@@ -100,6 +100,8 @@ class Win32NativeWindow : public NativeWindow {
   std::optional<FittedWindow> fit_to_work_area() const;
   void apply_placement();
   void enter_fullscreen();
+  void center_in_work_area();
+  void apply_size_limits(MINMAXINFO& limits) const;
   void set_icons(const RgbaIcon* icon);
   void raise(const WindowChange& change);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
