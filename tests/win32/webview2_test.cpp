@@ -426,6 +426,63 @@ TEST_F(WebView2Run, AFailedProcessBringsThePageBackUntilItFailsTooOften) {
   }
 }
 
+// A new environment on the same data folder comes once the old browser
+// process has gone: after BrowserProcessExited, whichever of the runtime's
+// two reports of a crash comes first, or after the wait if it never comes.
+TEST_F(WebView2Run, AFailedBrowserIsMadeAgainOnceItsProcessHasGone) {
+  const std::string environment = "CreateWebViewEnvironmentWithOptionsInternal ";
+  const struct {
+    const char* name;
+    std::vector<std::string> crash;
+    // The last step before the new environment: nothing is made earlier.
+    const char* made_after;
+  } cases[] = {
+      {"ProcessFailed, then BrowserProcessExited",
+       {"process-failed 0", "sleep 1000", "browser-exited 1"},
+       "step browser-exited 1"},
+      {"BrowserProcessExited, then ProcessFailed",
+       {"browser-exited 1", "process-failed 0"},
+       "step process-failed 0"},
+      {"ProcessFailed alone: the wait runs out",
+       {"process-failed 0", "sleep 3000", "sleep 0"},
+       "step sleep 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> page;
+    for (int crash = 0; crash < 2; ++crash) {
+      page.insert(page.end(), c.crash.begin(), c.crash.end());
+      page.push_back("wait-call Navigate");
+    }
+    page.insert(page.end(), {R"(post {"cmd":"greet","callback":11,"error":12,"name":"back"})",
+                             "wait window[\"_11\"]", "page-close"});
+    ASSERT_EQ(run(page), 0) << error_output_;
+    const auto log = calls();
+
+    // One new environment for each crash, each after the old browser's end.
+    std::vector<std::string> made;
+    std::string last_step;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (starts_with(log[i], "step ")) last_step = log[i];
+      if (starts_with(log[i], environment)) made.push_back(last_step);
+    }
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[1], c.made_after);
+    EXPECT_EQ(made[2], c.made_after);
+
+    // The same data folder and options, the scripts again, and the bridge
+    // answers in the last web view.
+    const auto environments = calls_to(environment);
+    EXPECT_EQ(environments.front(), environments.back());
+    EXPECT_EQ(calls_to("add_BrowserProcessExited").size(), 3u);
+    const size_t scripts = calls_to("AddScriptToExecuteOnDocumentCreated completed").size();
+    EXPECT_EQ(scripts % 3, 0u);
+    EXPECT_GE(scripts / 3, 4u);
+    EXPECT_EQ(scripts_with("window[\"_11\"](\"Hello, back! "), 1u);
+    EXPECT_TRUE(calls_to("NavigateToString ").empty());
+  }
+}
+
 TEST_F(WebView2Run, RuntimeFailuresEndTheStartWith101AndOneReport) {
   const struct {
     const char* failure;

@@ -65,6 +65,7 @@ WebView2::~WebView2() {
 Result<void, std::string> WebView2::build(const WindowSpec& plan, FirstPage first) {
   const WindowEntry& entry = *plan.entry;
   if (auto done = create_environment(plan); !done) return done;
+  watch_browser_exit();
   if (auto done = create_controller(); !done) return done;
 
   // A page's window.close(): the window goes at once, without a close request.
@@ -291,6 +292,8 @@ void WebView2::on_parent_destroyed() {
 
 void WebView2::release() {
   *alive_ = false;
+  if (environment5_) environment5_->remove_BrowserProcessExited(browser_exit_token_);
+  environment5_.reset();
   web_view_.reset();
   if (controller_) controller_->Close();
   controller_.reset();

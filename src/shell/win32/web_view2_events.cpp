@@ -127,8 +127,36 @@ void WebView2::on_content_loading() {
   window_.show_document(documents_.committed(std::move(address)));
 }
 
+void WebView2::watch_browser_exit() {
+  environment5_ = environment_.query<wv2::ICoreWebView2Environment5>();
+  if (!environment5_) return;
+  const HRESULT added = environment5_->add_BrowserProcessExited(
+      make_callback<wv2::ICoreWebView2BrowserProcessExitedEventHandler>(
+          [this, alive = alive_](wv2::ICoreWebView2Environment*,
+                                 wv2::ICoreWebView2BrowserProcessExitedEventArgs* args) {
+            wv2::BrowserProcessExitKind kind = wv2::kBrowserProcessExitNormal;
+            if (args) args->get_BrowserProcessExitKind(&kind);
+            if (*alive) on_browser_exited(kind);
+            return S_OK;
+          })
+          .get(),
+      &browser_exit_token_);
+  if (FAILED(added)) environment5_.reset();
+}
+
+void WebView2::on_browser_exited(wv2::BrowserProcessExitKind kind) {
+  browser_gone_ = true;
+  // A crash: this may be the first of the runtime's two reports of it.
+  if (kind == wv2::kBrowserProcessExitFailed) on_process_failed(wv2::kBrowserProcessExited);
+  window_.on_browser_gone();
+}
+
 void WebView2::on_process_failed(wv2::ProcessFailedKind kind) {
   const EngineProcess process = engine_process_of(kind);
+  if (process == EngineProcess::kEngine) {
+    if (browser_lost_) return;
+    browser_lost_ = true;
+  }
   // The document died with its process, or hangs and is about to be
   // replaced: its listener record, a close veto among them, is out of force.
   if (process != EngineProcess::kHelper) window_.show_document(documents_.set_aside());

@@ -37,6 +37,24 @@ struct ICoreWebView2Environment : IUnknown {
       ICoreWebView2WebResourceResponse** response) = 0;  // 4
 };
 
+// Environment2 to Environment4 add slots 8-11, none of which we call;
+// Environment5 adds the browser process's end at 12. Only 5 is ever asked
+// for, so the chain between is kept as placeholders.
+struct ICoreWebView2Environment5 : ICoreWebView2Environment {
+  static constexpr GUID kIid{
+      0x319e423d, 0xe0d7, 0x4b8d, {0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17}};
+  QELVO_WV2_SLOT(5);   // get_BrowserVersionString
+  QELVO_WV2_SLOT(6);   // add_NewBrowserVersionAvailable
+  QELVO_WV2_SLOT(7);   // remove_NewBrowserVersionAvailable
+  QELVO_WV2_SLOT(8);   // CreateWebResourceRequest (Environment2)
+  QELVO_WV2_SLOT(9);   // CreateCoreWebView2CompositionController (Environment3)
+  QELVO_WV2_SLOT(10);  // CreateCoreWebView2PointerInfo
+  QELVO_WV2_SLOT(11);  // GetAutomationProviderForWindow (Environment4)
+  virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+      ICoreWebView2BrowserProcessExitedEventHandler* handler, EventToken* token) = 0;   // 12
+  virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) = 0;  // 13
+};
+
 struct ICoreWebView2Controller : IUnknown {
   static constexpr GUID kIid{
       0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};

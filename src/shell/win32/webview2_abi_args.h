@@ -52,6 +52,16 @@ struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
   put_Response(ICoreWebView2WebResourceResponse* response) = 0;  // 5
 };
 
+// The browser process of an environment has ended, with all the runtime's
+// processes of it, and has let go of the user data folder.
+struct ICoreWebView2BrowserProcessExitedEventArgs : IUnknown {
+  static constexpr GUID kIid{
+      0x1f00663f, 0xaf8c, 0x4782, {0x9c, 0xdd, 0xdd, 0x01, 0xc5, 0x2e, 0x34, 0xcb}};
+  virtual HRESULT STDMETHODCALLTYPE
+  get_BrowserProcessExitKind(BrowserProcessExitKind* kind) = 0;                 // 3
+  virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* process) = 0;  // 4
+};
+
 // Only ever handed from the environment back to the runtime.
 struct ICoreWebView2WebResourceResponse : IUnknown {
   static constexpr GUID kIid{

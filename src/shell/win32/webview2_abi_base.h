@@ -47,6 +47,12 @@ enum ProcessFailedKind : int32_t {
   kUnknownProcessExited = 9,
 };
 
+// How the browser process ended (BrowserProcessExited).
+enum BrowserProcessExitKind : int32_t {
+  kBrowserProcessExitNormal = 0,
+  kBrowserProcessExitFailed = 1,
+};
+
 enum PreferredColorScheme : int32_t {
   kColorSchemeAuto = 0,
   kColorSchemeLight = 1,
@@ -64,5 +70,6 @@ struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebResourceResponse;
 struct ICoreWebView2Profile;
+struct ICoreWebView2BrowserProcessExitedEventArgs;
 
 }  // namespace qelvo::shell::win32::wv2

@@ -83,6 +83,14 @@ struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
                                            ICoreWebView2WebResourceRequestedEventArgs* args) = 0;
 };
 
+// Raised on the environment, not on the web view.
+struct ICoreWebView2BrowserProcessExitedEventHandler : IUnknown {
+  static constexpr GUID kIid{
+      0xfa504257, 0xa216, 0x4911, {0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Environment* sender,
+                                           ICoreWebView2BrowserProcessExitedEventArgs* args) = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Environment options: implemented by the program (all 11 slots).
 

@@ -68,8 +68,12 @@ class Win32NativeWindow : public NativeWindow {
   Result<void, ShellError> start_web_view(const WindowSpec& plan,
                                           FirstPage first = FirstPage::kService);
   // The runtime's browser process is gone, and the web view with it: a new
-  // one, from the same plan, made once the current message is handled.
+  // one, from the same plan, made once the old browser process has let go
+  // of the data folder (or kBrowserExitWait has passed), after the current
+  // message is handled.
   void restart_web_view(FirstPage first);
+  // The web view's browser process has ended: a restart waiting for it goes on.
+  void on_browser_gone();
 
   HWND handle() const { return window_; }
   // Hooks the web view to the window's size, focus, moves and end. The host
@@ -92,6 +96,11 @@ class Win32NativeWindow : public NativeWindow {
   // The window class every program window belongs to.
   static constexpr const wchar_t* kClassName = L"Window Class";
 
+  // How long a restart waits for the old browser process's end. The runtime
+  // reports it once every process of that browser has ended; should the
+  // report never come, the new environment is tried all the same.
+  static constexpr UINT kBrowserExitWait = 5000;  // ms
+
  private:
   Win32NativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue);
 
@@ -107,8 +116,10 @@ class Win32NativeWindow : public NativeWindow {
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   void report_size_and_position();
   void on_destroyed();
+  void post_restart();
 
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static void CALLBACK browser_exit_overdue(HWND window, UINT, UINT_PTR, DWORD);
   static LRESULT CALLBACK web_view_hook(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                         UINT_PTR id, DWORD_PTR host);
 
@@ -123,6 +134,7 @@ class Win32NativeWindow : public NativeWindow {
   std::optional<WindowSpec> plan_;
   // A new web view is to be made, showing this first.
   std::optional<FirstPage> pending_restart_;
+  bool restart_posted_ = false;
   Theme theme_ = Theme::kLight;
   UINT dpi_ = 96;
   bool fullscreen_ = false;

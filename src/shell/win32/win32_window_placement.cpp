@@ -1,11 +1,12 @@
 // Where the window goes and how large it is: the first size and place, the
 // fit to the work area, full screen, centring and the size limits.
+#include "shell/win32/win32_window.h"
+
 #include <algorithm>
 
 #include "shell/first_window_fit.h"
 #include "shell/pixels.h"
 #include "shell/win32/dpi.h"
-#include "shell/win32/win32_window.h"
 
 namespace qelvo::shell::win32 {
 

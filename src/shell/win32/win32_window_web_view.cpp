@@ -2,6 +2,8 @@
 // again after the runtime's end; it passes on its size, focus and moves
 // through a subclass hook; and it carries what the web view reports to the
 // shell.
+#include "shell/win32/win32_window.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -11,13 +13,13 @@
 #include "shell/win32/dpi.h"
 #include "shell/win32/file_drop.h"
 #include "shell/win32/web_view2.h"
-#include "shell/win32/win32_window.h"
 
 namespace qelvo::shell::win32 {
 
 namespace {
 
 constexpr UINT_PTR kWebViewHookId = 1;
+constexpr UINT_PTR kBrowserExitTimer = 1;
 
 }  // namespace
 
@@ -45,13 +47,37 @@ Result<void, ShellError> Win32NativeWindow::start_web_view(const WindowSpec& pla
 void Win32NativeWindow::restart_web_view(FirstPage first) {
   // The runtime may report its end more than once before we get to it: one
   // new web view, showing what was asked for last.
-  const bool posted = pending_restart_.has_value();
+  const bool due = pending_restart_.has_value();
   pending_restart_ = first;
-  if (posted) return;
+  if (due) return;
+  // A new environment on the same data folder while the old browser process
+  // still holds it can fail (ERROR_INVALID_STATE); the old environment stays
+  // alive, with the old web view, until its browser has ended.
+  if (web_view_ && !web_view_->browser_gone() && window_ &&
+      SetTimer(window_, kBrowserExitTimer, kBrowserExitWait, browser_exit_overdue)) {
+    return;
+  }
+  post_restart();
+}
+
+void Win32NativeWindow::on_browser_gone() {
+  if (pending_restart_) post_restart();
+}
+
+void CALLBACK Win32NativeWindow::browser_exit_overdue(HWND window, UINT, UINT_PTR, DWORD) {
+  auto* self = reinterpret_cast<Win32NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self) self->on_browser_gone();
+}
+
+void Win32NativeWindow::post_restart() {
+  if (window_) KillTimer(window_, kBrowserExitTimer);
+  if (restart_posted_) return;
+  restart_posted_ = true;
   // Not inside the runtime's own report: the old web view is released
   // first, and the new one waits for the runtime in a nested loop.
   ui_queue_.post([this, alive = alive_] {
     if (!*alive) return;
+    restart_posted_ = false;
     const auto page = std::exchange(pending_restart_, std::nullopt);
     // A web view being made already is the new one.
     if (!page || !window_ || !plan_ || making_web_view_) return;
