@@ -392,6 +392,20 @@ TEST_F(WebView2Run, AFailedProcessBringsThePageBackUntilItFailsTooOften) {
        1,
        1,
        true},
+      // Renderers that die whatever they show: the stopped page stays, and
+      // its Reload (a navigation to the service) starts the count afresh.
+      {"six render process exits, then the stopped page's Reload",
+       page({"process-failed 1", "process-failed 1", "process-failed 1", "process-failed 1",
+             "process-failed 1", "process-failed 1", std::string("navigate ") + kServiceUrl,
+             std::string("commit ") + kServiceUrl, "process-failed 1", "wait-call Reload"}),
+       {"step process-failed 1", "Reload", "step process-failed 1", "Reload",
+        "step process-failed 1", "NavigateToString ", "step process-failed 1",
+        "step process-failed 1", "step process-failed 1", "step navigate", "step commit",
+        "step process-failed 1", "Reload", "step wait window"},
+       3,
+       1,
+       1,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

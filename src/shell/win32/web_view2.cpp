@@ -8,7 +8,6 @@
 #include "shell/page_channel.h"
 #include "shell/win32/com_objects.h"
 #include "shell/win32/ipc_script.h"
-#include "shell/win32/process_failure.h"
 #include "shell/win32/runtime_calls.h"
 #include "shell/win32/runtime_loader.h"
 #include "shell/win32/runtime_search.h"
@@ -96,10 +95,9 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan, FirstPage firs
   }
   if (done = add_handlers(plan); !done) return done;
 
-  const HRESULT opened =
-      first == FirstPage::kStoppedPage
-          ? web_view_->NavigateToString(stopped_page_html(service_address_).c_str())
-          : web_view_->Navigate(wide(service_address_).c_str());
+  const HRESULT opened = first == FirstPage::kStoppedPage
+                             ? show_stopped_page()
+                             : web_view_->Navigate(wide(service_address_).c_str());
   if (done = step(opened, "navigation failed"); !done) return done;
 
   if (!window_.attach_web_view_host(this)) {

@@ -52,6 +52,9 @@ class WebView2 final : public WebViewHost {
   // that cannot is no reason to stop.
   void watch_browser_exit();
   void on_browser_exited(wv2::BrowserProcessExitKind kind);
+  void on_navigation_starting(const std::string& address);
+  // The program's own page for a window that has stopped trying.
+  HRESULT show_stopped_page();
   HRESULT on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_content_loading();
   // A process of the runtime failed: the window decides what follows.
@@ -71,6 +74,9 @@ class WebView2 final : public WebViewHost {
   // runtime reports it twice (ProcessFailed and BrowserProcessExited, in no
   // fixed order), and only the first report counts.
   bool browser_lost_ = false;
+  // The stopped page is shown: losses do nothing until the user leaves it
+  // through its Reload.
+  bool stopped_page_up_ = false;
   DocumentGate documents_;
   // Handlers may outlive us inside the runtime; they look here first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -62,9 +62,13 @@ Result<void, std::string> WebView2::add_handlers(const WindowSpec& plan) {
   // Every navigation is allowed, whatever its address.
   done = step(web_view_->add_NavigationStarting(
                   make_callback<wv2::ICoreWebView2NavigationStartingEventHandler>(
-                      [](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+                      [this, alive = alive_](wv2::ICoreWebView2*,
+                                             wv2::ICoreWebView2NavigationStartingEventArgs* args) {
                         LPWSTR uri = nullptr;
-                        if (args && SUCCEEDED(args->get_Uri(&uri))) take_text(uri);
+                        if (args && SUCCEEDED(args->get_Uri(&uri))) {
+                          const std::string address = take_text(uri);
+                          if (*alive) on_navigation_starting(address);
+                        }
                         return S_OK;
                       })
                       .get(),
@@ -127,6 +131,20 @@ void WebView2::on_content_loading() {
   window_.show_document(documents_.committed(std::move(address)));
 }
 
+void WebView2::on_navigation_starting(const std::string& address) {
+  // The stopped page has no script and one link, to the service: a
+  // navigation there from it is the user pressing its Reload.
+  if (stopped_page_up_ && address == service_address_) {
+    stopped_page_up_ = false;
+    window_.user_reloaded();
+  }
+}
+
+HRESULT WebView2::show_stopped_page() {
+  stopped_page_up_ = true;
+  return web_view_->NavigateToString(stopped_page_html(service_address_).c_str());
+}
+
 void WebView2::watch_browser_exit() {
   environment5_ = environment_.query<wv2::ICoreWebView2Environment5>();
   if (!environment5_) return;
@@ -173,7 +191,7 @@ void WebView2::on_process_failed(wv2::ProcessFailedKind kind) {
       if (engine_gone) {
         window_.restart_web_view(FirstPage::kStoppedPage);
       } else {
-        web_view_->NavigateToString(stopped_page_html(service_address_).c_str());
+        show_stopped_page();
       }
       break;
     case Recovery::kNone:

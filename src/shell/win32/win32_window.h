@@ -85,6 +85,8 @@ class Win32NativeWindow : public NativeWindow {
   void show_document(DocumentShown shown);
   // What the window does about a process of the web view that ended.
   Recovery process_ended(const ProcessEnded& ended);
+  // The user pressed the stopped page's Reload.
+  void user_reloaded();
   // The web view's own script reports the left button going down or the
   // mouse moving: undecorated windows resize from their borders with it.
   void on_mouse_report(bool left_button_down);

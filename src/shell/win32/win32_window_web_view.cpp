@@ -94,6 +94,10 @@ Recovery Win32NativeWindow::process_ended(const ProcessEnded& ended) {
   return events_ ? events_->on_process_ended(ended) : Recovery::kNone;
 }
 
+void Win32NativeWindow::user_reloaded() {
+  if (events_) events_->on_user_reload();
+}
+
 void Win32NativeWindow::deliver_page_message(std::string text) {
   if (events_) events_->on_page_message(std::move(text));
 }
