@@ -74,6 +74,10 @@ DocumentGate::Outcome DocumentGate::receive(std::string_view frame,
   if (kind == kDocumentShownFrame) {
     if (shown_ == id) return Dropped{};  // already the one shown
     if (shown_ && !known(*id)) return Dropped{};
+    // The document being left goes on posting after the commit, and its
+    // page code can post raw frames: where the engine names each sender, only
+    // a document at the committed address may say it is the one shown.
+    if (sender_address && *sender_address != committed_address_) return Dropped{};
     shown_ = id;
     std::erase(known_, *id);
     known_.push_back(*id);

@@ -67,8 +67,9 @@ class DocumentGate {
   DocumentShown set_aside();
 
   // One frame from the page. `sender_address` is the sending document's own
-  // address where the engine gives it with every message (WebView2);
-  // otherwise the address of the last commit stands for it.
+  // address where the engine gives it with every message (WebView2): a
+  // document elsewhere than the last commit's address never says who it is.
+  // Otherwise the address of the last commit stands for it.
   //
   // A document says who it is only when nothing is shown (after a commit or
   // a set-aside), or when it is one this window has shown before and the

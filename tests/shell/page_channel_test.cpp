@@ -117,11 +117,14 @@ TEST(DocumentGate, MalformedFramesAreDropped) {
   }
 }
 
-TEST(DocumentGate, TheSendersOwnAddressWinsWhereTheEngineGivesIt) {
+// WebView2 names each message's sender: the document being left, which
+// still posts after the commit, cannot take the window with an invented id.
+TEST(DocumentGate, WhereTheEngineNamesTheSenderOnlyTheCommittedAddressSaysItIsShown) {
   DocumentGate gate;
   gate.committed("https://service.test/");
-  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'd'), "https://remote.test/page")),
-            "shown a1 at https://remote.test/page");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kB, 'd'), "https://old.test/page")), "dropped");
+  EXPECT_EQ(outcome_text(gate.receive(frame(kA, 'd'), "https://service.test/")),
+            "shown a1 at https://service.test/");
 }
 
 #ifdef QELVO_NODE_EXECUTABLE

@@ -290,6 +290,29 @@ TEST_F(WebView2Run, TheShownDocumentKeepsTheWindowUntilTheNextOneStartsLoading) 
       << "the window stayed open after the close request";
 }
 
+// After a commit, the document being left still posts, and its page code can
+// post raw frames: an id it makes up does not take the window from the
+// document at the committed address.
+TEST_F(WebView2Run, TheDocumentBeingLeftCannotClaimTheWindowAfterTheCommit) {
+  const auto greet = [](int id, const std::string& step = "post") {
+    return step + " {\"cmd\":\"greet\",\"callback\":" + std::to_string(id) +
+           ",\"error\":" + std::to_string(id + 1) + ",\"name\":\"page\"}";
+  };
+  const long status = run({
+      std::string("load ") + kServiceUrl + "next",
+      "claim-previous",
+      greet(21, "post-claimer"),
+      "shown",
+      greet(31),
+      "sleep 300",
+      "page-close",
+  });
+  ASSERT_EQ(status, 0) << error_output_;
+  EXPECT_EQ(scripts_with("window[\"_31\"](\"Hello, page! "), 1u);
+  EXPECT_EQ(scripts_with("_21"), 0u);
+  EXPECT_EQ(scripts_with("_22"), 0u);
+}
+
 TEST_F(WebView2Run, TheCloseBoxClosesTheWindowUnlessThePageListensForItsCloseRequests) {
   const std::string listen =
       R"(post {"cmd":"qelvo","callback":11,"error":12,"__qelvoModule":"Event","message":)"

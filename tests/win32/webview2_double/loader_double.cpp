@@ -39,7 +39,11 @@
 //                        (the program's own navigation commits before step one)
 //     claim <uri>        a document at <uri> that the window never loaded
 //                        (a popup that reached the channel) says it is shown
+//     claim-previous     the document shown before (still posting after a
+//                        load) says it is shown, under an id its page code
+//                        made up; post-claimer then posts as it
 //     post-claimer <text>  a string message of that document
+//     shown              the shown document says who it is again
 //     page-close         the page asks to close its window
 //     close-window       WM_CLOSE to the parent window (the close box)
 //     focus | blur       the web view gains or loses the focus
@@ -639,6 +643,12 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     claimer_ = uri;
     post_as_claimer(L'd', L"");
   }
+  void claim_from_previous() {
+    if (documents_.size() < 2) return;
+    claimer_ = documents_[documents_.size() - 2];
+    post_as_claimer(L'd', L"");
+  }
+  void say_shown() { post_from(documents_.size() - 1, true, frame(L'd', L"")); }
   void post_as_claimer(wchar_t kind, const std::wstring& text) {
     if (!message_ || claimer_.empty()) return;
     auto args = ComPtr<MessageArgs>::adopt(
@@ -964,6 +974,10 @@ void run_steps() {
       web_view->load(wide(step.argument));
     } else if (step.action == "claim" && web_view) {
       web_view->claim(wide(step.argument));
+    } else if (step.action == "claim-previous" && web_view) {
+      web_view->claim_from_previous();
+    } else if (step.action == "shown" && web_view) {
+      web_view->say_shown();
     } else if (step.action == "post-claimer" && web_view) {
       web_view->post_as_claimer(L'm', decode(step.argument));
     } else if (step.action == "post-json" && web_view) {
