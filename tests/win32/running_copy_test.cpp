@@ -120,6 +120,18 @@ TEST(RunningCopy, TwoDataFoldersGiveTwoWindows) {
   std::filesystem::remove_all(other, ignored);
 }
 
+// A hidden window of `window_class`, as a running copy makes it.
+HWND make_window_of_class(const std::wstring& window_class, WNDPROC procedure) {
+  WNDCLASSEXW registered{};
+  registered.cbSize = sizeof(registered);
+  registered.lpfnWndProc = procedure;
+  registered.hInstance = GetModuleHandleW(nullptr);
+  registered.lpszClassName = window_class.c_str();
+  RegisterClassExW(&registered);
+  return CreateWindowExW(WS_EX_TOOLWINDOW, window_class.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 // Another program holds the names a running copy would: the mutex alone, or
 // the mutex and a window of the class that never answers. The start must
 // not end on their word, nor wait on them for long.
@@ -127,14 +139,7 @@ class SquatterWindow {
  public:
   explicit SquatterWindow(const std::wstring& window_class) {
     thread_ = std::thread([this, window_class] {
-      WNDCLASSEXW registered{};
-      registered.cbSize = sizeof(registered);
-      registered.lpfnWndProc = DefWindowProcW;
-      registered.hInstance = GetModuleHandleW(nullptr);
-      registered.lpszClassName = window_class.c_str();
-      RegisterClassExW(&registered);
-      HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class.c_str(), L"", WS_POPUP, 0, 0, 0,
-                                    0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      HWND window = make_window_of_class(window_class, DefWindowProcW);
       made_ = window != nullptr;
       SetEvent(ready_);
       // Never takes a message: whatever is sent to it waits.
@@ -196,14 +201,7 @@ class AnsweringWindow {
   AnsweringWindow(const std::wstring& window_class, const std::wstring& message) {
     thread_ = std::thread([this, window_class, message] {
       message_ = RegisterWindowMessageW(message.c_str());
-      WNDCLASSEXW registered{};
-      registered.cbSize = sizeof(registered);
-      registered.lpfnWndProc = procedure;
-      registered.hInstance = GetModuleHandleW(nullptr);
-      registered.lpszClassName = window_class.c_str();
-      RegisterClassExW(&registered);
-      HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class.c_str(), L"", WS_POPUP, 0, 0, 0,
-                                    0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      HWND window = make_window_of_class(window_class, procedure);
       made_ = window != nullptr;
       thread_id_ = GetCurrentThreadId();
       SetEvent(ready_);
