@@ -14,19 +14,42 @@ bool is_separator(char c) {
 #endif
 }
 
-// The length of the root name that leads `path`: a drive ("C:") or a share's
-// server ("//server", "\\?"), on Windows; POSIX has none.
+#ifdef _WIN32
+bool is_drive(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' &&
+         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+// The end of the name that starts at `from`, past any separators before it.
+size_t end_of_name(std::string_view path, size_t from) {
+  while (from < path.size() && is_separator(path[from])) ++from;
+  while (from < path.size() && !is_separator(path[from])) ++from;
+  return from;
+}
+#endif
+
+// The length of the root name that leads `path`: on Windows a drive ("C:"),
+// a share ("//server/share") or a device path with what it names
+// ("//?/C:", "//?/UNC/server/share", "//?/Volume{...}"); POSIX has none.
+// Windows never lets ".." climb out of a share or a device path, so the
+// whole of it is the root, not only the server.
 size_t root_name_length(std::string_view path) {
 #ifdef _WIN32
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    return 2;
-  }
+  if (is_drive(path)) return 2;
   if (path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]) &&
       !is_separator(path[2])) {
-    size_t end = 2;
-    while (end < path.size() && !is_separator(path[end])) ++end;
-    return end;
+    const size_t server = end_of_name(path, 2);
+    const std::string_view first = path.substr(2, server - 2);
+    if (first != "?" && first != ".") return end_of_name(path, server);
+    const size_t device = end_of_name(path, server);
+    size_t start = server;
+    while (start < device && is_separator(path[start])) ++start;
+    const std::string_view named = path.substr(start, device - start);
+    if (named.size() == 3 && (named[0] == 'U' || named[0] == 'u') &&
+        (named[1] == 'N' || named[1] == 'n') && (named[2] == 'C' || named[2] == 'c')) {
+      return end_of_name(path, end_of_name(path, device));
+    }
+    return device;
   }
 #else
   (void)path;
@@ -53,13 +76,21 @@ std::string joined_path(std::string_view folder, std::string_view name) {
 std::string normal_path(std::string_view path) {
   if (path.empty()) return {};
   const size_t name_length = root_name_length(path);
-  std::string root(path.substr(0, name_length));
-  for (char& c : root) {
-    if (is_separator(c)) c = '/';
+  // The root name with "/" for its separators, a run of them one, except the
+  // two that open a share or a device path.
+  std::string root;
+  for (size_t i = 0; i < name_length; ++i) {
+    if (!is_separator(path[i])) {
+      root += path[i];
+    } else if (i < 2 || root.back() != '/') {
+      root += '/';
+    }
   }
   std::string_view rest = path.substr(name_length);
   const bool rooted = !rest.empty() && is_separator(rest.front());
   if (rooted) root += '/';
+  // A share or a device path is always a full path: nothing climbs over it.
+  const bool full = rooted || (root.size() > 2 && root[0] == '/' && root[1] == '/');
 
   std::vector<std::string_view> names;
   bool closing_separator = false;
@@ -78,7 +109,7 @@ std::string normal_path(std::string_view path) {
       if (!names.empty() && names.back() != "..") {
         names.pop_back();
         closing_separator = true;
-      } else if (!rooted) {
+      } else if (!full) {
         names.push_back(name);
         closing_separator = false;
       }

@@ -25,8 +25,9 @@ std::string joined_path(std::string_view folder, std::string_view name);
 // become "/" (on Windows "\" is one too) and a run of them one; "." names go,
 // as does a name followed by ".."; ".." right after the root goes. A closing
 // separator stays, except after a "..". An empty path stays empty; one that
-// normalises to nothing is ".". On Windows, a drive ("C:") or a share's
-// server ("//server") leads the root.
+// normalises to nothing is ".". On Windows, a drive ("C:"), a share
+// ("//server/share") or a device path ("//?/C:") leads the root, and ".."
+// never climbs over a share or a device path.
 std::string normal_path(std::string_view path);
 
 // For a normal path: everything before its last name ("/a/b" gives "/a", "/a"

@@ -3,14 +3,22 @@
 namespace qelvo::shell {
 
 Recovery RecoveryPacer::decide(const ProcessEnded& ended, Clock::time_point now) {
-  if (ended.requested || ended.process == EngineProcess::kHelper) return Recovery::kNone;
+  if (stopped_ || ended.requested || ended.process == EngineProcess::kHelper) {
+    return Recovery::kNone;
+  }
 
-  // Counted whoever loaded the page: after the user's own try, a page that
-  // keeps failing is shown as stopped again rather than loaded without end.
   while (!losses_.empty() && now - losses_.front() >= kPeriod) losses_.pop_front();
   losses_.push_back(now);
-  if (losses_.size() >= kLimit) return Recovery::kShowStoppedPage;
+  if (losses_.size() >= kLimit) {
+    stopped_ = true;
+    return Recovery::kShowStoppedPage;
+  }
   return ended.process == EngineProcess::kEngine ? Recovery::kRecreate : Recovery::kReload;
+}
+
+void RecoveryPacer::user_reloaded() {
+  stopped_ = false;
+  losses_.clear();
 }
 
 }  // namespace qelvo::shell

@@ -44,8 +44,17 @@ class RecoveryPacer {
 
   Recovery decide(const ProcessEnded& ended, Clock::time_point now);
 
+  // The user pressed the stopped page's Reload: the window tries again, and
+  // the losses count afresh from here.
+  void user_reloaded();
+
  private:
   std::deque<Clock::time_point> losses_;
+  // The stopped page is up. Whatever dies under it (renderers that die
+  // whatever they show, a browser that cannot start) changes nothing the
+  // user sees, so it is neither counted nor answered: showing the page again
+  // on each loss would loop for as long as they die.
+  bool stopped_ = false;
 };
 
 // The words of the page a window shows once it stops trying, the same in

@@ -65,4 +65,8 @@ Recovery Window::on_process_ended(const ProcessEnded& ended) {
   return recoveries_.decide(ended, RecoveryPacer::Clock::now());
 }
 
+void Window::on_user_reload() {
+  recoveries_.user_reloaded();
+}
+
 }  // namespace qelvo::shell

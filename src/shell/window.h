@@ -66,6 +66,7 @@ class Window : public WindowEvents, public std::enable_shared_from_this<Window> 
   void on_page_message(std::string text) override;
   void on_external_navigation(std::string address) override;
   Recovery on_process_ended(const ProcessEnded& ended) override;
+  void on_user_reload() override;
 
  private:
   WindowOwner& owner_;

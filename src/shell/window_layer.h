@@ -43,6 +43,9 @@ class WindowEvents {
   // A process of the window's web engine ended or stopped answering. The
   // answer is what the backend does about it.
   virtual Recovery on_process_ended(const ProcessEnded& /*ended*/) { return Recovery::kNone; }
+  // The user pressed Reload on the page the window shows once it stops
+  // trying: losses count afresh from here.
+  virtual void on_user_reload() {}
 };
 
 // One monitor as the system reports it, in physical pixels.

@@ -38,6 +38,16 @@ TEST(PathText, NormalFormIsTheTextsOwnReading) {
       {"C:x\\..\\..\\y", "C:../y"},
       {"\\\\server\\share\\a\\..\\b", "//server/share/b"},
       {"\\\\?\\C:\\a", "//?/C:/a"},
+      // Windows never climbs over a share or a device path, nor over a drive's root.
+      {"\\\\server\\share\\..\\other", "//server/share/other"},
+      {"\\\\server\\share\\a\\..\\..\\..\\b", "//server/share/b"},
+      {"//server/share/..", "//server/share/"},
+      {"\\\\server\\\\share\\a", "//server/share/a"},
+      {"\\\\?\\C:\\..\\x", "//?/C:/x"},
+      {"\\\\?\\C:\\a\\..\\..", "//?/C:/"},
+      {"\\\\?\\UNC\\server\\share\\..\\x", "//?/UNC/server/share/x"},
+      {"C:\\a\\..\\..\\..", "C:/"},
+      {"c:..\\x", "c:../x"},
       {"\\a\\b", "/a/b"},
 #else
       {"a\\b/../c", "c"},
@@ -65,7 +75,10 @@ TEST(PathText, ParentAndLastNameOfANormalPath) {
       {"C:/a", "C:/", true, "C:/a"},
       {"C:", "C:", false, "C:"},
       {"C:a", "C:", true, "C:a"},
-      {"//server/share", "//server/", true, "//server/share"},
+      {"//server/share", "//server/share", false, "//server/share"},
+      {"//server/share/a", "//server/share/", true, "//server/share/a"},
+      {"//?/C:/", "//?/C:/", false, "//?/C:/"},
+      {"//?/C:/a/b", "//?/C:/a", true, "//?/C:/a/b"},
 #endif
   };
   for (const auto& c : cases) {

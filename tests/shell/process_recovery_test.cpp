@@ -14,6 +14,8 @@ struct Loss {
   std::chrono::seconds at;
   ProcessEnded ended;
   Recovery expected;
+  // The user pressed the stopped page's Reload just before this loss.
+  bool after_reload = false;
 };
 
 constexpr ProcessEnded kCrash{EngineProcess::kContent, false};
@@ -40,12 +42,25 @@ TEST(RecoveryPacer, BringsThePageBackTwiceAMinuteThenStops) {
         {30s, kCrash, Recovery::kReload},
         {60s, kCrash, Recovery::kReload},
         {89s, kCrash, Recovery::kShowStoppedPage}}},
-      {"after the stop, losses go on counting: the user's own try that fails stops again",
+      {"while the stopped page is up, no loss of any kind does anything, however late",
        {{0s, kCrash, Recovery::kReload},
         {1s, kCrash, Recovery::kReload},
         {2s, kCrash, Recovery::kShowStoppedPage},
-        {20s, kCrash, Recovery::kShowStoppedPage},
-        {62s, kCrash, Recovery::kReload}}},
+        {3s, kCrash, Recovery::kNone},
+        {4s, kHang, Recovery::kNone},
+        {5s, kEngineGone, Recovery::kNone},
+        {6s, kCrash, Recovery::kNone},
+        {7s, kCrash, Recovery::kNone},
+        {300s, kCrash, Recovery::kNone}}},
+      {"the user's Reload starts the count afresh, and the stop comes again at the limit",
+       {{0s, kEngineGone, Recovery::kRecreate},
+        {1s, kHang, Recovery::kReload},
+        {2s, kEngineGone, Recovery::kShowStoppedPage},
+        {3s, kCrash, Recovery::kReload, true},
+        {4s, kEngineGone, Recovery::kRecreate},
+        {5s, kHang, Recovery::kShowStoppedPage},
+        {6s, kCrash, Recovery::kNone}}},
+
       {"helpers and the program's own requests change nothing and are not counted",
        {{0s, kCrash, Recovery::kReload},
         {1s, kHelperGone, Recovery::kNone},
@@ -59,6 +74,7 @@ TEST(RecoveryPacer, BringsThePageBackTwiceAMinuteThenStops) {
     RecoveryPacer pacer;
     for (const auto& loss : c.losses) {
       SCOPED_TRACE(loss.at.count());
+      if (loss.after_reload) pacer.user_reloaded();
       EXPECT_EQ(pacer.decide(loss.ended, start + loss.at), loss.expected);
     }
   }

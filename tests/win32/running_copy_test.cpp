@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -119,6 +120,18 @@ TEST(RunningCopy, TwoDataFoldersGiveTwoWindows) {
   std::filesystem::remove_all(other, ignored);
 }
 
+// A hidden window of `window_class`, as a running copy makes it.
+HWND make_window_of_class(const std::wstring& window_class, WNDPROC procedure) {
+  WNDCLASSEXW registered{};
+  registered.cbSize = sizeof(registered);
+  registered.lpfnWndProc = procedure;
+  registered.hInstance = GetModuleHandleW(nullptr);
+  registered.lpszClassName = window_class.c_str();
+  RegisterClassExW(&registered);
+  return CreateWindowExW(WS_EX_TOOLWINDOW, window_class.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 // Another program holds the names a running copy would: the mutex alone, or
 // the mutex and a window of the class that never answers. The start must
 // not end on their word, nor wait on them for long.
@@ -126,14 +139,7 @@ class SquatterWindow {
  public:
   explicit SquatterWindow(const std::wstring& window_class) {
     thread_ = std::thread([this, window_class] {
-      WNDCLASSEXW registered{};
-      registered.cbSize = sizeof(registered);
-      registered.lpfnWndProc = DefWindowProcW;
-      registered.hInstance = GetModuleHandleW(nullptr);
-      registered.lpszClassName = window_class.c_str();
-      RegisterClassExW(&registered);
-      HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class.c_str(), L"", WS_POPUP, 0, 0, 0,
-                                    0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      HWND window = make_window_of_class(window_class, DefWindowProcW);
       made_ = window != nullptr;
       SetEvent(ready_);
       // Never takes a message: whatever is sent to it waits.
@@ -186,6 +192,66 @@ TEST_P(Squatter, TheStartRunsOnItsOwn) {
 INSTANTIATE_TEST_SUITE_P(Holders, Squatter, ::testing::Values(false, true), [](const auto& info) {
   return std::string(info.param ? "MutexAndSilentWindow" : "MutexOnly");
 });
+
+// Another program of the same user holds the mutex and a window of the
+// class, and answers every later start that it has taken over: were its word
+// enough, every start would end with 0 and show nothing.
+class AnsweringWindow {
+ public:
+  AnsweringWindow(const std::wstring& window_class, const std::wstring& message) {
+    thread_ = std::thread([this, window_class, message] {
+      message_ = RegisterWindowMessageW(message.c_str());
+      HWND window = make_window_of_class(window_class, procedure);
+      made_ = window != nullptr;
+      thread_id_ = GetCurrentThreadId();
+      SetEvent(ready_);
+      MSG queued;
+      while (GetMessageW(&queued, nullptr, 0, 0) > 0) DispatchMessageW(&queued);
+      DestroyWindow(window);
+    });
+    WaitForSingleObject(ready_, INFINITE);
+  }
+  ~AnsweringWindow() {
+    PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+    CloseHandle(ready_);
+  }
+  bool made() const { return made_; }
+  int asked() const { return asked_; }
+
+ private:
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != 0 && message == message_) {
+      ++asked_;
+      return shell::win32::RunningCopyWindow::kTaken;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  static inline UINT message_ = 0;
+  static inline std::atomic<int> asked_ = 0;
+  HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD thread_id_ = 0;
+  bool made_ = false;
+  std::thread thread_;
+};
+
+TEST(RunningCopy, AnAnswerFromAnotherProgramDoesNotEndTheStart) {
+  const auto names = shell::win32::RunningCopyNames::of(
+      shell::running_copy_key("com.ai-qelvo-chat.dev", qelvo::testing::utf8_path(data_folder())));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, names.mutex.c_str());
+  ASSERT_NE(mutex, nullptr);
+  {
+    AnsweringWindow window(names.window_class, names.message);
+    ASSERT_TRUE(window.made());
+    // This test program runs as the same user, from another executable.
+    Program program(L"");
+    ASSERT_TRUE(program.started());
+    EXPECT_NE(program.wait_for_window(20s), nullptr) << program.error_output();
+    EXPECT_EQ(program.wait_for_exit(0ms), -1) << program.error_output();
+    EXPECT_EQ(window.asked(), 0);
+  }
+  CloseHandle(mutex);
+}
 
 }  // namespace
 }  // namespace qelvo::win32_test

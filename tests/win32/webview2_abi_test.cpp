@@ -68,6 +68,13 @@ TEST(WebView2Declarations, EveryMethodWeCallSitsInItsSlot) {
       on<ICoreWebView2Environment>(
           "CreateWebResourceResponse", 4,
           [](auto* i) { i->CreateWebResourceResponse(nullptr, 0, nullptr, nullptr, nullptr); }),
+      on<ICoreWebView2Environment5>(
+          "CreateCoreWebView2Controller", 3,
+          [](auto* i) { i->CreateCoreWebView2Controller(nullptr, nullptr); }),
+      on<ICoreWebView2Environment5>("add_BrowserProcessExited", 12,
+                                    [&](auto* i) { i->add_BrowserProcessExited(nullptr, &token); }),
+      on<ICoreWebView2Environment5>("remove_BrowserProcessExited", 13,
+                                    [&](auto* i) { i->remove_BrowserProcessExited(token); }),
       on<ICoreWebView2Controller>("put_IsVisible", 4, [](auto* i) { i->put_IsVisible(TRUE); }),
       on<ICoreWebView2Controller>("put_Bounds", 6, [&](auto* i) { i->put_Bounds(bounds); }),
       on<ICoreWebView2Controller>("MoveFocus", 12,
@@ -130,6 +137,10 @@ TEST(WebView2Declarations, EveryMethodWeCallSitsInItsSlot) {
                                                    [](auto* i) { i->put_Cancel(FALSE); }),
       on<ICoreWebView2ProcessFailedEventArgs>("get_ProcessFailedKind", 3,
                                               [](auto* i) { i->get_ProcessFailedKind(nullptr); }),
+      on<ICoreWebView2BrowserProcessExitedEventArgs>(
+          "get_BrowserProcessExitKind", 3, [](auto* i) { i->get_BrowserProcessExitKind(nullptr); }),
+      on<ICoreWebView2BrowserProcessExitedEventArgs>(
+          "get_BrowserProcessId", 4, [](auto* i) { i->get_BrowserProcessId(nullptr); }),
       on<ICoreWebView2WebResourceRequestedEventArgs>("put_Response", 5,
                                                      [](auto* i) { i->put_Response(nullptr); }),
       // The ones the runtime calls on our objects.
@@ -150,6 +161,8 @@ TEST(WebView2Declarations, EveryMethodWeCallSitsInItsSlot) {
                                                   [](auto* i) { i->Invoke(nullptr, nullptr); }),
       on<ICoreWebView2ProcessFailedEventHandler>("Invoke", 3,
                                                  [](auto* i) { i->Invoke(nullptr, nullptr); }),
+      on<ICoreWebView2BrowserProcessExitedEventHandler>(
+          "Invoke", 3, [](auto* i) { i->Invoke(nullptr, nullptr); }),
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.slot_called(), c.slot) << c.method;
@@ -186,6 +199,9 @@ TEST(WebView2Declarations, EveryInterfaceHasItsOwnIid) {
       {ICoreWebView2WebResourceRequestedEventHandler::kIid, "ab00b74c-15f1-4646-80e8-e76341d25d71"},
       {ICoreWebView2EnvironmentOptions::kIid, "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
       {ICoreWebView2Environment::kIid, "b96d755e-0319-4e92-a296-23436f46a1fc"},
+      {ICoreWebView2Environment5::kIid, "319e423d-e0d7-4b8d-9254-ae9475de9b17"},
+      {ICoreWebView2BrowserProcessExitedEventHandler::kIid, "fa504257-a216-4911-a860-fe8825712861"},
+      {ICoreWebView2BrowserProcessExitedEventArgs::kIid, "1f00663f-af8c-4782-9cdd-dd01c52e34cb"},
       {ICoreWebView2Controller::kIid, "4d00c0d1-9434-4eb6-8078-8697a560334f"},
       {ICoreWebView2::kIid, "76eceacb-0462-4d94-ac83-423a6793775e"},
       {ICoreWebView2_13::kIid, "f75f09a8-667e-4983-88d6-c8773f315e84"},

@@ -290,6 +290,29 @@ TEST_F(WebView2Run, TheShownDocumentKeepsTheWindowUntilTheNextOneStartsLoading) 
       << "the window stayed open after the close request";
 }
 
+// After a commit, the document being left still posts, and its page code can
+// post raw frames: an id it makes up does not take the window from the
+// document at the committed address.
+TEST_F(WebView2Run, TheDocumentBeingLeftCannotClaimTheWindowAfterTheCommit) {
+  const auto greet = [](int id, const std::string& step = "post") {
+    return step + " {\"cmd\":\"greet\",\"callback\":" + std::to_string(id) +
+           ",\"error\":" + std::to_string(id + 1) + ",\"name\":\"page\"}";
+  };
+  const long status = run({
+      std::string("load ") + kServiceUrl + "next",
+      "claim-previous",
+      greet(21, "post-claimer"),
+      "shown",
+      greet(31),
+      "sleep 300",
+      "page-close",
+  });
+  ASSERT_EQ(status, 0) << error_output_;
+  EXPECT_EQ(scripts_with("window[\"_31\"](\"Hello, page! "), 1u);
+  EXPECT_EQ(scripts_with("_21"), 0u);
+  EXPECT_EQ(scripts_with("_22"), 0u);
+}
+
 TEST_F(WebView2Run, TheCloseBoxClosesTheWindowUnlessThePageListensForItsCloseRequests) {
   const std::string listen =
       R"(post {"cmd":"qelvo","callback":11,"error":12,"__qelvoModule":"Event","message":)"
@@ -392,6 +415,20 @@ TEST_F(WebView2Run, AFailedProcessBringsThePageBackUntilItFailsTooOften) {
        1,
        1,
        true},
+      // Renderers that die whatever they show: the stopped page stays, and
+      // its Reload (a navigation to the service) starts the count afresh.
+      {"six render process exits, then the stopped page's Reload",
+       page({"process-failed 1", "process-failed 1", "process-failed 1", "process-failed 1",
+             "process-failed 1", "process-failed 1", std::string("navigate ") + kServiceUrl,
+             std::string("commit ") + kServiceUrl, "process-failed 1", "wait-call Reload"}),
+       {"step process-failed 1", "Reload", "step process-failed 1", "Reload",
+        "step process-failed 1", "NavigateToString ", "step process-failed 1",
+        "step process-failed 1", "step process-failed 1", "step navigate", "step commit",
+        "step process-failed 1", "Reload", "step wait window"},
+       3,
+       1,
+       1,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -423,6 +460,63 @@ TEST_F(WebView2Run, AFailedProcessBringsThePageBackUntilItFailsTooOften) {
     } else {
       EXPECT_EQ(scripts_with("window[\"_11\"](\"Hello, back! "), 1u);
     }
+  }
+}
+
+// A new environment on the same data folder comes once the old browser
+// process has gone: after BrowserProcessExited, whichever of the runtime's
+// two reports of a crash comes first, or after the wait if it never comes.
+TEST_F(WebView2Run, AFailedBrowserIsMadeAgainOnceItsProcessHasGone) {
+  const std::string environment = "CreateWebViewEnvironmentWithOptionsInternal ";
+  const struct {
+    const char* name;
+    std::vector<std::string> crash;
+    // The last step before the new environment: nothing is made earlier.
+    const char* made_after;
+  } cases[] = {
+      {"ProcessFailed, then BrowserProcessExited",
+       {"process-failed 0", "sleep 1000", "browser-exited 1"},
+       "step browser-exited 1"},
+      {"BrowserProcessExited, then ProcessFailed",
+       {"browser-exited 1", "process-failed 0"},
+       "step process-failed 0"},
+      {"ProcessFailed alone: the wait runs out",
+       {"process-failed 0", "sleep 3000", "sleep 0"},
+       "step sleep 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> page;
+    for (int crash = 0; crash < 2; ++crash) {
+      page.insert(page.end(), c.crash.begin(), c.crash.end());
+      page.push_back("wait-call Navigate");
+    }
+    page.insert(page.end(), {R"(post {"cmd":"greet","callback":11,"error":12,"name":"back"})",
+                             "wait window[\"_11\"]", "page-close"});
+    ASSERT_EQ(run(page), 0) << error_output_;
+    const auto log = calls();
+
+    // One new environment for each crash, each after the old browser's end.
+    std::vector<std::string> made;
+    std::string last_step;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (starts_with(log[i], "step ")) last_step = log[i];
+      if (starts_with(log[i], environment)) made.push_back(last_step);
+    }
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[1], c.made_after);
+    EXPECT_EQ(made[2], c.made_after);
+
+    // The same data folder and options, the scripts again, and the bridge
+    // answers in the last web view.
+    const auto environments = calls_to(environment);
+    EXPECT_EQ(environments.front(), environments.back());
+    EXPECT_EQ(calls_to("add_BrowserProcessExited").size(), 3u);
+    const size_t scripts = calls_to("AddScriptToExecuteOnDocumentCreated completed").size();
+    EXPECT_EQ(scripts % 3, 0u);
+    EXPECT_GE(scripts / 3, 4u);
+    EXPECT_EQ(scripts_with("window[\"_11\"](\"Hello, back! "), 1u);
+    EXPECT_TRUE(calls_to("NavigateToString ").empty());
   }
 }
 

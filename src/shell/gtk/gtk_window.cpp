@@ -156,8 +156,10 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   });
   unreachable_ =
       std::make_unique<UnreachablePage>(GTK_STACK(stack_), web_view_, [this] { load_service(); });
-  stopped_ =
-      std::make_unique<ProgramPage>(GTK_STACK(stack_), web_view_, [this] { load_service(); });
+  stopped_ = std::make_unique<ProgramPage>(GTK_STACK(stack_), web_view_, [this] {
+    if (events_) events_->on_user_reload();
+    load_service();
+  });
   theme_ = entry_.theme.value_or(system_theme());
   last_scale_ = scale_factor();
   if (entry_.file_drop_enabled) {

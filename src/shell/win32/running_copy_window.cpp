@@ -1,6 +1,8 @@
 #include "shell/win32/running_copy_window.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "shell/win32/system_functions.h"
@@ -13,44 +15,72 @@ namespace {
 // window that never answers only delays this start.
 constexpr UINT kAnswerLimitMs = 5000;
 
-// What a running copy answers when it has taken the request. Anything else,
-// including another program's window of the same class, leaves this start
-// running on its own.
-constexpr LRESULT kTaken = 0x51656C76;
-
 // Class names end at 256 characters and object names are best kept within
 // MAX_PATH; the hash keeps the names apart however much of the identifier
 // is left.
 constexpr size_t kIdentifierRoom = 200;
 
-// The user a process runs as, as bytes of its SID; empty when it cannot be
-// read.
-std::vector<BYTE> user_of_process(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+// What decides whether a process is a copy of ours: the user it runs as
+// (the bytes of its SID), its integrity level and its executable.
+struct ProcessFacts {
+  std::vector<BYTE> user;
+  DWORD integrity = 0;
+  std::wstring image;
+};
+
+// One fact of a token, in a buffer of the size the system asks for.
+std::vector<BYTE> token_information(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  GetTokenInformation(token, kind, nullptr, 0, &size);
   std::vector<BYTE> buffer(size);
-  std::vector<BYTE> sid;
-  if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-    PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-    if (IsValidSid(user)) {
-      const auto* bytes = static_cast<const BYTE*>(user);
-      sid.assign(bytes, bytes + GetLengthSid(user));
-    }
-  }
-  CloseHandle(token);
-  return sid;
+  if (!size || !GetTokenInformation(token, kind, buffer.data(), size, &size)) return {};
+  return buffer;
 }
 
-// Another user's window in this session (a second sign-in, "run as") gets
-// nothing from us and cannot end us.
-bool runs_as_this_user(DWORD process_id) {
+// Nothing when any of them cannot be read: such a process is not trusted.
+std::optional<ProcessFacts> facts_of(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+  const auto user = token_information(token, TokenUser);
+  const auto label = token_information(token, TokenIntegrityLevel);
+  CloseHandle(token);
+  if (user.empty() || label.empty()) return std::nullopt;
+
+  ProcessFacts facts;
+  PSID user_sid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+  if (!IsValidSid(user_sid)) return std::nullopt;
+  const auto* bytes = static_cast<const BYTE*>(user_sid);
+  facts.user.assign(bytes, bytes + GetLengthSid(user_sid));
+  // The level is the last sub-authority of the label's SID.
+  PSID level = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(label.data())->Label.Sid;
+  if (!IsValidSid(level) || *GetSidSubAuthorityCount(level) == 0) return std::nullopt;
+  facts.integrity = *GetSidSubAuthority(level, *GetSidSubAuthorityCount(level) - 1);
+
+  std::wstring image(32768, L'\0');
+  DWORD length = static_cast<DWORD>(image.size());
+  if (!QueryFullProcessImageNameW(process, 0, image.data(), &length)) return std::nullopt;
+  image.resize(length);
+  facts.image = std::move(image);
+  return facts;
+}
+
+// Only a copy of this program, run by this user, is handed the start: it
+// gets the foreground, and its word ends this start. Another user's window
+// in this session (a second sign-in, "run as") is not one; nor is a process
+// of this user at a lower integrity level (a sandboxed reader that was
+// taken over) or another program, which could hold the names and answer
+// "taken" so that every start ended showing nothing.
+bool is_copy_of_ours(DWORD process_id) {
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
   if (!process) return false;
-  const auto theirs = user_of_process(process);
+  const auto theirs = facts_of(process);
   CloseHandle(process);
-  return !theirs.empty() && theirs == user_of_process(GetCurrentProcess());
+  const auto ours = facts_of(GetCurrentProcess());
+  // File names on Windows are compared without regard to case.
+  return theirs && ours && theirs->user == ours->user && theirs->integrity >= ours->integrity &&
+         CompareStringOrdinal(theirs->image.c_str(), static_cast<int>(theirs->image.size()),
+                              ours->image.c_str(), static_cast<int>(ours->image.size()),
+                              TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -116,7 +146,7 @@ Platform::RunningCopy RunningCopyWindow::hand_over(const RunningCopyKey& key,
 bool RunningCopyWindow::ask(HWND running_copy, UINT limit_ms) const {
   DWORD process_id = 0;
   GetWindowThreadProcessId(running_copy, &process_id);
-  if (!process_id || process_id == GetCurrentProcessId() || !runs_as_this_user(process_id)) {
+  if (!process_id || process_id == GetCurrentProcessId() || !is_copy_of_ours(process_id)) {
     return false;
   }
   // The user started this copy, so this process may give the foreground

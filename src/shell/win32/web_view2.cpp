@@ -8,7 +8,7 @@
 #include "shell/page_channel.h"
 #include "shell/win32/com_objects.h"
 #include "shell/win32/ipc_script.h"
-#include "shell/win32/process_failure.h"
+#include "shell/win32/runtime_calls.h"
 #include "shell/win32/runtime_loader.h"
 #include "shell/win32/runtime_search.h"
 #include "shell/win32/system_functions.h"
@@ -31,15 +31,6 @@ std::wstring user_language() {
   const LCID language = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
   if (LCIDToLocaleName(language, name, 32, kAllowNeutralNames) == 0) return {};
   return name;
-}
-
-// A text the runtime allocated: copied, then freed.
-std::string take_text(LPWSTR text) {
-  if (!text) return {};
-  // Up to the first NUL; unpaired surrogates become U+FFFD.
-  std::u16string units(reinterpret_cast<const char16_t*>(text), std::wcslen(text));
-  CoTaskMemFree(text);
-  return unicode::utf16_to_utf8(units);
 }
 
 std::wstring wide(const std::string& text) {
@@ -70,19 +61,10 @@ WebView2::~WebView2() {
   release();
 }
 
-namespace {
-
-// One step of making the web view: a failure ends the start, naming the step.
-Result<void, std::string> step(HRESULT result, const char* what) {
-  if (SUCCEEDED(result)) return {};
-  return fail(std::string(what) + ": " + hresult_text(result));
-}
-
-}  // namespace
-
 Result<void, std::string> WebView2::build(const WindowSpec& plan, FirstPage first) {
   const WindowEntry& entry = *plan.entry;
   if (auto done = create_environment(plan); !done) return done;
+  watch_browser_exit();
   if (auto done = create_controller(); !done) return done;
 
   // A page's window.close(): the window goes at once, without a close request.
@@ -113,10 +95,9 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan, FirstPage firs
   }
   if (done = add_handlers(plan); !done) return done;
 
-  const HRESULT opened =
-      first == FirstPage::kStoppedPage
-          ? web_view_->NavigateToString(stopped_page_html(service_address_).c_str())
-          : web_view_->Navigate(wide(service_address_).c_str());
+  const HRESULT opened = first == FirstPage::kStoppedPage
+                             ? show_stopped_page()
+                             : web_view_->Navigate(wide(service_address_).c_str());
   if (done = step(opened, "navigation failed"); !done) return done;
 
   if (!window_.attach_web_view_host(this)) {
@@ -277,156 +258,6 @@ Result<void, std::string> WebView2::add_script(const std::string& script) {
   return {};
 }
 
-Result<void, std::string> WebView2::add_handlers(const WindowSpec& plan) {
-  wv2::EventToken token{};
-  auto done =
-      step(web_view_->add_WebMessageReceived(
-               make_callback<wv2::ICoreWebView2WebMessageReceivedEventHandler>(
-                   [this, alive = alive_](wv2::ICoreWebView2*,
-                                          wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
-                     return *alive ? on_web_message(args) : S_OK;
-                   })
-                   .get(),
-               &token),
-           "the message handler could not be registered");
-  if (!done) return done;
-
-  // The runtime's commit: from here on the old document is gone from sight,
-  // though it may go on posting until the new one replaces it.
-  done = step(web_view_->add_ContentLoading(
-                  make_callback<wv2::ICoreWebView2ContentLoadingEventHandler>(
-                      [this, alive = alive_](wv2::ICoreWebView2*,
-                                             wv2::ICoreWebView2ContentLoadingEventArgs*) {
-                        if (*alive) on_content_loading();
-                        return S_OK;
-                      })
-                      .get(),
-                  &token),
-              "the content-loading handler could not be registered");
-  if (!done) return done;
-
-  done = step(web_view_->add_ProcessFailed(
-                  make_callback<wv2::ICoreWebView2ProcessFailedEventHandler>(
-                      [this, alive = alive_](wv2::ICoreWebView2*,
-                                             wv2::ICoreWebView2ProcessFailedEventArgs* args) {
-                        wv2::ProcessFailedKind kind{};
-                        if (*alive && args && SUCCEEDED(args->get_ProcessFailedKind(&kind))) {
-                          on_process_failed(kind);
-                        }
-                        return S_OK;
-                      })
-                      .get(),
-                  &token),
-              "the process-failure handler could not be registered");
-  if (!done) return done;
-
-  // Every navigation is allowed, whatever its address.
-  done = step(web_view_->add_NavigationStarting(
-                  make_callback<wv2::ICoreWebView2NavigationStartingEventHandler>(
-                      [](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
-                        LPWSTR uri = nullptr;
-                        if (args && SUCCEEDED(args->get_Uri(&uri))) take_text(uri);
-                        return S_OK;
-                      })
-                      .get(),
-                  &token),
-              "the navigation handler could not be registered");
-  if (!done) return done;
-
-  // The runtime matches filters with `*` as the only wildcard, so this takes
-  // every address under the local-content host (qelvo.localhost) and nothing
-  // of the service's.
-  const std::wstring filter = std::wstring(plan.local_content_over_http ? L"http" : L"https") +
-                              L"://" + wide(kLocalContentScheme) + L".*";
-  done = step(web_view_->AddWebResourceRequestedFilter(filter.c_str(), wv2::kWebResourceContextAll),
-              "the local-content filter could not be added");
-  if (!done) return done;
-  return step(
-      web_view_->add_WebResourceRequested(
-          make_callback<wv2::ICoreWebView2WebResourceRequestedEventHandler>(
-              [this, alive = alive_](wv2::ICoreWebView2*,
-                                     wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
-                return *alive ? on_resource_requested(args) : S_OK;
-              })
-              .get(),
-          &token),
-      "the local-content handler could not be registered");
-}
-
-HRESULT WebView2::on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
-  LPWSTR raw = nullptr;
-  // Anything but a string is no bridge message: dropped unanswered.
-  if (!args || FAILED(args->TryGetWebMessageAsString(&raw)) || !raw) {
-    if (raw) CoTaskMemFree(raw);
-    return S_OK;
-  }
-  const std::string frame = take_text(raw);
-  // The address of the document that posted, which is not always the one
-  // the web view's Source names: that moves on while a navigation is still
-  // on its way, and the old document goes on posting meanwhile.
-  LPWSTR source = nullptr;
-  if (FAILED(args->get_Source(&source)) || !source) return S_OK;
-  auto outcome = documents_.receive(frame, take_text(source));
-  if (auto* shown = std::get_if<DocumentShown>(&outcome)) {
-    window_.show_document(std::move(*shown));
-  } else if (auto* text = std::get_if<std::string>(&outcome)) {
-    if (*text == kMouseMoveMessage || *text == kLeftMouseDownMessage) {
-      window_.on_mouse_report(*text == kLeftMouseDownMessage);
-    } else {
-      window_.deliver_page_message(std::move(*text));
-    }
-  }
-  return S_OK;
-}
-
-void WebView2::on_content_loading() {
-  // The runtime moves Source to the new document's address before this
-  // event (SourceChanged comes first), which is what a commit names.
-  LPWSTR source = nullptr;
-  std::string address;
-  if (SUCCEEDED(web_view_->get_Source(&source))) address = take_text(source);
-  window_.show_document(documents_.committed(std::move(address)));
-}
-
-void WebView2::on_process_failed(wv2::ProcessFailedKind kind) {
-  const EngineProcess process = engine_process_of(kind);
-  // The document died with its process, or hangs and is about to be
-  // replaced: its listener record, a close veto among them, is out of force.
-  if (process != EngineProcess::kHelper) window_.show_document(documents_.set_aside());
-  const Recovery recovery = window_.process_ended({process, /*requested=*/false});
-  const bool engine_gone = process == EngineProcess::kEngine;
-  switch (recovery) {
-    case Recovery::kReload:
-      web_view_->Reload();
-      break;
-    case Recovery::kRecreate:
-      window_.restart_web_view(FirstPage::kService);
-      break;
-    case Recovery::kShowStoppedPage:
-      if (engine_gone) {
-        window_.restart_web_view(FirstPage::kStoppedPage);
-      } else {
-        web_view_->NavigateToString(stopped_page_html(service_address_).c_str());
-      }
-      break;
-    case Recovery::kNone:
-      break;
-  }
-}
-
-HRESULT WebView2::on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
-  // The program embeds no content of its own: every local-content request
-  // is answered as not found.
-  if (!args || !environment_) return S_OK;
-  ComPtr<wv2::ICoreWebView2WebResourceResponse> response;
-  if (SUCCEEDED(environment_->CreateWebResourceResponse(nullptr, 404, L"Not Found", L"",
-                                                        response.put())) &&
-      response) {
-    args->put_Response(response.get());
-  }
-  return S_OK;
-}
-
 void WebView2::evaluate_script(const std::string& script) {
   if (web_view_) web_view_->ExecuteScript(wide(script).c_str(), nullptr);
 }
@@ -459,6 +290,8 @@ void WebView2::on_parent_destroyed() {
 
 void WebView2::release() {
   *alive_ = false;
+  if (environment5_) environment5_->remove_BrowserProcessExited(browser_exit_token_);
+  environment5_.reset();
   web_view_.reset();
   if (controller_) controller_->Close();
   controller_.reset();

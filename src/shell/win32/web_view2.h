@@ -28,6 +28,11 @@ class WebView2 final : public WebViewHost {
   // The address the web view shows now; empty when it has none.
   void set_color_scheme(Theme theme);
 
+  // The browser process behind this web view has ended and let go of the
+  // data folder, or the runtime cannot tell us when it does (a runtime
+  // without BrowserProcessExited): a new environment may be made on it.
+  bool browser_gone() const { return browser_gone_ || !environment5_; }
+
   void on_parent_resized(RECT client) override;
   void on_parent_focused() override;
   void on_parent_moved() override;
@@ -43,6 +48,13 @@ class WebView2 final : public WebViewHost {
   Result<void, std::string> apply_settings(const WindowEntry& entry);
   Result<void, std::string> add_script(const std::string& script);
   Result<void, std::string> add_handlers(const WindowSpec& plan);
+  // Asks the environment to report its browser process's end; a runtime
+  // that cannot is no reason to stop.
+  void watch_browser_exit();
+  void on_browser_exited(wv2::BrowserProcessExitKind kind);
+  void on_navigation_starting(const std::string& address);
+  // The program's own page for a window that has stopped trying.
+  HRESULT show_stopped_page();
   HRESULT on_web_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_content_loading();
   // A process of the runtime failed: the window decides what follows.
@@ -55,6 +67,16 @@ class WebView2 final : public WebViewHost {
   ComPtr<wv2::ICoreWebView2Environment> environment_;
   ComPtr<wv2::ICoreWebView2Controller> controller_;
   ComPtr<wv2::ICoreWebView2> web_view_;
+  ComPtr<wv2::ICoreWebView2Environment5> environment5_;
+  wv2::EventToken browser_exit_token_{};
+  bool browser_gone_ = false;
+  // This web view's loss of its browser has been answered: on a crash the
+  // runtime reports it twice (ProcessFailed and BrowserProcessExited, in no
+  // fixed order), and only the first report counts.
+  bool browser_lost_ = false;
+  // The stopped page is shown: losses do nothing until the user leaves it
+  // through its Reload.
+  bool stopped_page_up_ = false;
   DocumentGate documents_;
   // Handlers may outlive us inside the runtime; they look here first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

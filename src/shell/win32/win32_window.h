@@ -68,8 +68,12 @@ class Win32NativeWindow : public NativeWindow {
   Result<void, ShellError> start_web_view(const WindowSpec& plan,
                                           FirstPage first = FirstPage::kService);
   // The runtime's browser process is gone, and the web view with it: a new
-  // one, from the same plan, made once the current message is handled.
+  // one, from the same plan, made once the old browser process has let go
+  // of the data folder (or kBrowserExitWait has passed), after the current
+  // message is handled.
   void restart_web_view(FirstPage first);
+  // The web view's browser process has ended: a restart waiting for it goes on.
+  void on_browser_gone();
 
   HWND handle() const { return window_; }
   // Hooks the web view to the window's size, focus, moves and end. The host
@@ -81,6 +85,8 @@ class Win32NativeWindow : public NativeWindow {
   void show_document(DocumentShown shown);
   // What the window does about a process of the web view that ended.
   Recovery process_ended(const ProcessEnded& ended);
+  // The user pressed the stopped page's Reload.
+  void user_reloaded();
   // The web view's own script reports the left button going down or the
   // mouse moving: undecorated windows resize from their borders with it.
   void on_mouse_report(bool left_button_down);
@@ -92,6 +98,11 @@ class Win32NativeWindow : public NativeWindow {
   // The window class every program window belongs to.
   static constexpr const wchar_t* kClassName = L"Window Class";
 
+  // How long a restart waits for the old browser process's end. The runtime
+  // reports it once every process of that browser has ended; should the
+  // report never come, the new environment is tried all the same.
+  static constexpr UINT kBrowserExitWait = 5000;  // ms
+
  private:
   Win32NativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue);
 
@@ -100,13 +111,17 @@ class Win32NativeWindow : public NativeWindow {
   std::optional<FittedWindow> fit_to_work_area() const;
   void apply_placement();
   void enter_fullscreen();
+  void center_in_work_area();
+  void apply_size_limits(MINMAXINFO& limits) const;
   void set_icons(const RgbaIcon* icon);
   void raise(const WindowChange& change);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   void report_size_and_position();
   void on_destroyed();
+  void post_restart();
 
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static void CALLBACK browser_exit_overdue(HWND window, UINT, UINT_PTR, DWORD);
   static LRESULT CALLBACK web_view_hook(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                         UINT_PTR id, DWORD_PTR host);
 
@@ -121,6 +136,7 @@ class Win32NativeWindow : public NativeWindow {
   std::optional<WindowSpec> plan_;
   // A new web view is to be made, showing this first.
   std::optional<FirstPage> pending_restart_;
+  bool restart_posted_ = false;
   Theme theme_ = Theme::kLight;
   UINT dpi_ = 96;
   bool fullscreen_ = false;

@@ -39,7 +39,11 @@
 //                        (the program's own navigation commits before step one)
 //     claim <uri>        a document at <uri> that the window never loaded
 //                        (a popup that reached the channel) says it is shown
+//     claim-previous     the document shown before (still posting after a
+//                        load) says it is shown, under an id its page code
+//                        made up; post-claimer then posts as it
 //     post-claimer <text>  a string message of that document
+//     shown              the shown document says who it is again
 //     page-close         the page asks to close its window
 //     close-window       WM_CLOSE to the parent window (the close box)
 //     focus | blur       the web view gains or loses the focus
@@ -50,6 +54,9 @@
 //                        closed, as the runtime's is; 1 the page's renderer;
 //                        2 it hangs; 6 the GPU ...). Reload commits the page's
 //                        address again; a web view's first Navigate commits.
+//     browser-exited <kind>  the environment's browser process has ended:
+//                        BrowserProcessExited with that exit kind (0 normal,
+//                        1 failed: the controller is then closed, as on a crash)
 // The steps start once the program has navigated.
 #include <windows.h>
 // After windows.h, which it needs.
@@ -454,6 +461,25 @@ class ProcessFailedArgs final : public Object<wv2::ICoreWebView2ProcessFailedEve
   int kind_;
 };
 
+class BrowserExitedArgs final : public Object<wv2::ICoreWebView2BrowserProcessExitedEventArgs> {
+ public:
+  explicit BrowserExitedArgs(int kind) : kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    return answer(id, object, {wv2::ICoreWebView2BrowserProcessExitedEventArgs::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(wv2::BrowserProcessExitKind* kind) override {
+    *kind = static_cast<wv2::BrowserProcessExitKind>(kind_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* process) override {
+    *process = 4242;
+    return S_OK;
+  }
+
+ private:
+  int kind_;
+};
+
 class Response final : public Object<wv2::ICoreWebView2WebResourceResponse> {
  public:
   explicit Response(int status) : status(status) {}
@@ -617,6 +643,12 @@ class WebView final : public Object<wv2::ICoreWebView2_13> {
     claimer_ = uri;
     post_as_claimer(L'd', L"");
   }
+  void claim_from_previous() {
+    if (documents_.size() < 2) return;
+    claimer_ = documents_[documents_.size() - 2];
+    post_as_claimer(L'd', L"");
+  }
+  void say_shown() { post_from(documents_.size() - 1, true, frame(L'd', L"")); }
   void post_as_claimer(wchar_t kind, const std::wstring& text) {
     if (!message_ || claimer_.empty()) return;
     auto args = ComPtr<MessageArgs>::adopt(
@@ -841,10 +873,28 @@ LRESULT CALLBACK runtime_window_procedure(HWND window, UINT message, WPARAM wpar
 // The one controller of the process, for the scripted page.
 ComPtr<Controller> the_controller;
 
-class Environment final : public Object<wv2::ICoreWebView2Environment> {
+class Environment final : public Object<wv2::ICoreWebView2Environment5> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    return answer(id, object, {wv2::ICoreWebView2Environment::kIid});
+    return answer(id, object,
+                  {wv2::ICoreWebView2Environment::kIid, wv2::ICoreWebView2Environment5::kIid});
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_BrowserProcessExited(wv2::ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                           wv2::EventToken* token) override {
+    return keep_handler("add_BrowserProcessExited", handler, browser_exited_, token, 9);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(wv2::EventToken token) override {
+    record("remove_BrowserProcessExited " + std::to_string(token.value));
+    browser_exited_.reset();
+    return S_OK;
+  }
+  void exit_browser(int kind) {
+    record("BrowserProcessExited " + std::to_string(kind));
+    if (!browser_exited_) return;
+    auto handler = browser_exited_;  // the program may let go of us during the call
+    auto args = ComPtr<BrowserExitedArgs>::adopt(new BrowserExitedArgs(kind));
+    handler->Invoke(this, args.get());
   }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent,
@@ -874,7 +924,17 @@ class Environment final : public Object<wv2::ICoreWebView2Environment> {
     *response = new Response(status);
     return S_OK;
   }
+  // Slots the program never calls.
+  // clang-format off
+  U(5); U(6); U(7); U(8); U(9); U(10); U(11);
+  // clang-format on
+
+ private:
+  ComPtr<wv2::ICoreWebView2BrowserProcessExitedEventHandler> browser_exited_;
 };
+
+// The environment made last: the one whose browser the script ends.
+ComPtr<Environment> the_environment;
 
 void run_steps() {
   Page& state = page();
@@ -914,6 +974,10 @@ void run_steps() {
       web_view->load(wide(step.argument));
     } else if (step.action == "claim" && web_view) {
       web_view->claim(wide(step.argument));
+    } else if (step.action == "claim-previous" && web_view) {
+      web_view->claim_from_previous();
+    } else if (step.action == "shown" && web_view) {
+      web_view->say_shown();
     } else if (step.action == "post-claimer" && web_view) {
       web_view->post_as_claimer(L'm', decode(step.argument));
     } else if (step.action == "post-json" && web_view) {
@@ -944,6 +1008,10 @@ void run_steps() {
       // The runtime closes the web view of a browser process that is gone.
       if (kind == wv2::kBrowserProcessExited) the_controller->lose_browser();
       ComPtr<WebView>::share(web_view)->fail_process(kind);
+    } else if (step.action == "browser-exited" && the_environment) {
+      const int kind = std::stoi(step.argument);
+      if (kind == wv2::kBrowserProcessExitFailed && the_controller) the_controller->lose_browser();
+      ComPtr<Environment>::share(the_environment.get())->exit_browser(kind);
     } else if ((step.action == "focus" || step.action == "blur") && the_controller) {
       the_controller->focus(step.action == "focus");
     }
@@ -984,8 +1052,8 @@ HRESULT create_environment(
     } else if (failing("environment")) {
       kept->Invoke(E_ACCESSDENIED, nullptr);
     } else {
-      auto environment = ComPtr<Environment>::adopt(new Environment());
-      kept->Invoke(S_OK, environment.get());
+      the_environment = ComPtr<Environment>::adopt(new Environment());
+      kept->Invoke(S_OK, the_environment.get());
     }
   });
   return S_OK;
