@@ -109,7 +109,8 @@ void PageShortcuts::page_asked_to_print() {
   printing_->asked = g_get_monotonic_time();
 }
 
-gboolean PageShortcuts::on_page_print(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
+gboolean PageShortcuts::on_page_print(WebKitWebView*, WebKitPrintOperation* operation,
+                                      gpointer data) {
   auto* self = static_cast<PageShortcuts*>(data);
   const std::shared_ptr<Printing> state = self->printing_;
   const bool asked = state->asked && g_get_monotonic_time() - state->asked <= kAskedMicroseconds;
@@ -119,10 +120,17 @@ gboolean PageShortcuts::on_page_print(WebKitWebView*, WebKitPrintOperation*, gpo
     return TRUE;
   }
   // The engine's own dialog, which prints the frame that asked (the public
-  // call would print the whole page). It does not say when its dialog
-  // closes, so the pause runs from now; the page waits in print() while the
-  // dialog is up, so it cannot ask again meanwhile.
-  state->pacer.closed(PacingClock::now());
+  // call would print the whole page). The engine lets its operation go once
+  // the dialog is closed, or, if the user printed, once printing is done:
+  // the pause starts then.
+  g_object_weak_ref(
+      G_OBJECT(operation),
+      +[](gpointer data, GObject*) {
+        auto* held = static_cast<std::shared_ptr<Printing>*>(data);
+        (*held)->pacer.closed(PacingClock::now());
+        delete held;
+      },
+      new std::shared_ptr<Printing>(state));
   return FALSE;
 }
 

@@ -26,8 +26,8 @@ class PageShortcuts {
   // Whether a print dialog is up, and how soon the page may print again.
   struct Printing {
     bool dialog_up = false;  // Ctrl+P's
-    ScriptPrintPacer pacer;
-    gint64 asked = 0;  // when the service's document last said it prints
+    ScriptPrintPacer pacer;  // the page's dialogs
+    gint64 asked = 0;        // when the service's document last said it prints
   };
 
   // `overlay` is the window's content; the find bar goes into it.
@@ -47,7 +47,7 @@ class PageShortcuts {
   void print();
   // print() from page code: served only when the service's document asked
   // just before, one dialog at a time, and paced (shell/page_pacing.h).
-  static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation*, gpointer self);
+  static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
   bool run_key(const GdkEventKey* event, KeyTurn turn);
   static gboolean on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean on_key_after_page(GtkWidget*, GdkEventKey* event, gpointer self);
