@@ -1,7 +1,6 @@
 #include "shell/words.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace qelvo::shell::words {
 
@@ -41,21 +40,6 @@ std::string language_tag() {
   // TRANSLATORS: the language of this catalogue as a web page's lang
   // attribute names it (BCP 47): zh-CN, zh-TW.
   return tr_in("html lang", "en");
-}
-
-Language language_for_tag(std::string_view tag) {
-  std::string lower(tag);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  std::replace(lower.begin(), lower.end(), '_', '-');
-  const auto is = [&](std::string_view prefix) {
-    return lower == prefix || lower.starts_with(std::string(prefix) + "-");
-  };
-  if (is("zh-hans") || is("zh-cn") || is("zh-sg")) return Language::kSimplifiedChinese;
-  if (is("zh-hant") || is("zh-tw") || is("zh-hk") || is("zh-mo")) {
-    return Language::kTraditionalChinese;
-  }
-  return Language::kEnglish;
 }
 
 }  // namespace qelvo::shell::words

@@ -52,7 +52,23 @@ enum class Language { kEnglish, kSimplifiedChinese, kTraditionalChinese };
 // The catalogue for the user's interface language as Windows names it
 // ("zh-CN", "zh-Hant-TW", "en-US"): Simplified for the mainland and
 // Singapore, Traditional for Taiwan, Hong Kong and Macao, English else.
-Language language_for_tag(std::string_view tag);
+// Inline: the Windows catalogues below the core pick with it.
+inline Language language_for_tag(std::string_view tag) {
+  std::string lower;
+  for (char c : tag) {
+    if (c == '_') c = '-';
+    lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const auto is = [&](std::string_view prefix) {
+    return lower.starts_with(prefix) &&
+           (lower.size() == prefix.size() || lower[prefix.size()] == '-');
+  };
+  if (is("zh-hans") || is("zh-cn") || is("zh-sg")) return Language::kSimplifiedChinese;
+  if (is("zh-hant") || is("zh-tw") || is("zh-hk") || is("zh-mo")) {
+    return Language::kTraditionalChinese;
+  }
+  return Language::kEnglish;
+}
 
 // What each backend's catalogue answers (its own qelvo_words library):
 // the translation of `english` (in `context`, when not null), in the form
