@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -246,10 +247,21 @@ TEST(InstallerFile, CarriesTheProductsVersionRecordAndIcon) {
   } strings[] = {{L"ProductName", L"QelvoChat Win7"},
                  {L"ProductVersion", L"1.0.1"},
                  {L"CompanyName", L"Qelvo"}};
+  // The string table is where the record's own list of translations says:
+  // makensis names it after language 0 and a code page of the languages it
+  // loaded.
+  struct Translation {
+    WORD language, code_page;
+  }* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_GE(length, sizeof(Translation));
+  wchar_t table[32] = {};
+  swprintf(table, 32, L"\\StringFileInfo\\%04x%04x\\", translation->language,
+           translation->code_page);
   for (const auto& [key, value] : strings) {
     wchar_t* found = nullptr;
-    // makensis writes its string table under language 0, Unicode (04b0).
-    const std::wstring path = std::wstring(L"\\StringFileInfo\\000004b0\\") + key;
+    const std::wstring path = table + std::wstring(key);
     ASSERT_TRUE(
         VerQueryValueW(record.data(), path.c_str(), reinterpret_cast<void**>(&found), &length))
         << utf8(key);
