@@ -25,6 +25,9 @@ packages=(
   # Release files: the Windows installer, the Debian package and the checks
   # run over its desktop entry and metadata.
   nsis dpkg-dev file desktop-file-utils appstream
+  # The program's own words: the catalogues' tools, and the locales that the
+  # tests show them in.
+  gettext locales
 )
 
 sudo_cmd=()
@@ -60,6 +63,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The locales that the program's words are tested under, generated once.
+wanted_locales=(en_US.UTF-8 zh_CN.UTF-8 zh_TW.UTF-8)
+new_locale=false
+for name in "${wanted_locales[@]}"; do
+  if ! locale -a | grep -qix "${name/UTF-8/utf8}"; then
+    "${sudo_cmd[@]}" sed -i "s/^# *\(${name} UTF-8\)/\1/" /etc/locale.gen
+    grep -qx "${name} UTF-8" /etc/locale.gen || echo "${name} UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+    new_locale=true
+  fi
+done
+if $new_locale; then
+  echo "Generating locales: ${wanted_locales[*]}"
+  "${sudo_cmd[@]}" locale-gen
 fi
 
 # The page kit's TypeScript, exactly the version page-kit/package-lock.json

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <deque>
 
+#include "shell/words.h"
+
 namespace qelvo::shell {
 
 enum class EngineProcess {
@@ -58,16 +60,17 @@ class RecoveryPacer {
 };
 
 // The words of the page a window shows once it stops trying, the same in
-// every edition. Its button loads the service.
+// every edition (in English: words::tr() gives them in the user's language).
+// Its button loads the service.
 namespace stopped_page {
-inline constexpr const char* kHeading = "The page stopped working";
-inline constexpr const char* kReason =
+inline constexpr const char* kHeading = words::mark("The page stopped working");
+inline constexpr const char* kReason = words::mark(
     "The page stopped working several times within a minute, so QelvoChat no longer loads it "
-    "again by itself.";
-inline constexpr const char* kButton = "Reload";
-inline constexpr const char* kNote =
+    "again by itself.");
+inline constexpr const char* kButton = words::mark("Reload");
+inline constexpr const char* kNote = words::mark(
     "Reload loads the service again. If the page keeps stopping, the computer may be short of "
-    "memory.";
+    "memory.");
 }  // namespace stopped_page
 
 }  // namespace qelvo::shell

@@ -144,9 +144,34 @@ TEST(DebPackage, DependsOnTheLibrariesTheProgramLinksAtTheVersionsItNeeds) {
     EXPECT_NE(depends.find(program), std::string::npos) << program << " in: " << depends;
   }
   // Spell checking needs a dictionary; any will do, English is the fallback.
-  EXPECT_EQ(control_field("Recommends"), "hunspell-en-us | hunspell-dictionary");
+  // The program's Chinese words need a font that has them.
+  EXPECT_EQ(control_field("Recommends"),
+            "hunspell-en-us | hunspell-dictionary, "
+            "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei");
   const CommandResult file = run("file -b '" + (kRoot / "usr/bin/qelvochat").string() + "'");
   EXPECT_NE(file.output.find(", stripped"), std::string::npos) << file.output;
+}
+
+// The catalogues where gettext looks for the program's text domain, each
+// with the words of its own language; the entry speaks both, too.
+TEST(DebPackage, CarriesTheProgramsWordsInBothChineseLanguages) {
+  const struct {
+    const char* language;
+    const char* heading;
+    const char* comment;
+  } cases[] = {
+      {"zh_CN", "QelvoChat 无法连接到服务", "QELVO人工智能聊天绘画机器人"},
+      {"zh_TW", "QelvoChat 無法連線至服務", "QELVO人工智慧聊天繪圖機器人"},
+  };
+  auto entry = desktop_entry();
+  for (const auto& c : cases) {
+    const fs::path catalogue = kRoot / "usr/share/locale" / c.language / "LC_MESSAGES/qelvochat.mo";
+    const CommandResult words = run("msgunfmt '" + catalogue.string() + "'");
+    EXPECT_EQ(words.status, 0) << words.output;
+    EXPECT_NE(words.output.find(c.heading), std::string::npos) << catalogue;
+    EXPECT_TRUE(entry["Comment[" + std::string(c.language) + "]"].starts_with(c.comment))
+        << c.language;
+  }
 }
 
 TEST(DebPackage, UnpackedProgramShowsItsPageInAWindowOfTheEntrysClass) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,10 +36,28 @@ constexpr const wchar_t* kUninstallKey =
 // Where Microsoft documents that the runtime registers itself.
 constexpr const wchar_t* kRuntimeClient =
     L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-constexpr const wchar_t* kRuntimeMissing =
-    L"QelvoChat needs the Microsoft Edge WebView2 Runtime, which is not installed on this "
-    L"computer: download it from https://developer.microsoft.com/microsoft-edge/webview2/ "
-    L"(Windows 7 needs runtime version 109).";
+// The warning in the user's interface language, as the installer picks it.
+// CTest runs the warning's case once more under each Chinese language, named
+// in QELVO_TEST_UI_LANGUAGE, so that a language Wine did not take fails
+// rather than passing in English.
+std::wstring runtime_missing_text() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH,
+                   LOCALE_ALLOW_NEUTRAL_NAMES);
+  const std::wstring language = name;
+  if (const char* wanted = std::getenv("QELVO_TEST_UI_LANGUAGE")) {
+    EXPECT_EQ(utf8(language), wanted);
+  }
+  if (language == L"zh-CN") {
+    return L"QelvoChat 需要 Microsoft Edge WebView2 Runtime，但这台电脑上尚未安装";
+  }
+  if (language == L"zh-TW" || language == L"zh-HK") {
+    return L"QelvoChat 需要 Microsoft Edge WebView2 Runtime，但這部電腦尚未安裝";
+  }
+  return L"QelvoChat needs the Microsoft Edge WebView2 Runtime, which is not installed on this "
+         L"computer: download it from https://developer.microsoft.com/microsoft-edge/webview2/ "
+         L"(Windows 7 needs runtime version 109).";
+}
 
 fs::path known_folder(REFKNOWNFOLDERID id) {
   wchar_t* path = nullptr;
@@ -227,10 +247,21 @@ TEST(InstallerFile, CarriesTheProductsVersionRecordAndIcon) {
   } strings[] = {{L"ProductName", L"QelvoChat Win7"},
                  {L"ProductVersion", L"1.0.1"},
                  {L"CompanyName", L"Qelvo"}};
+  // The string table is where the record's own list of translations says:
+  // makensis names it after language 0 and a code page of the languages it
+  // loaded.
+  struct Translation {
+    WORD language, code_page;
+  }* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_GE(length, sizeof(Translation));
+  wchar_t table[32] = {};
+  swprintf(table, 32, L"\\StringFileInfo\\%04x%04x\\", translation->language,
+           translation->code_page);
   for (const auto& [key, value] : strings) {
     wchar_t* found = nullptr;
-    // makensis writes its string table under language 0, Unicode (04b0).
-    const std::wstring path = std::wstring(L"\\StringFileInfo\\000004b0\\") + key;
+    const std::wstring path = table + std::wstring(key);
     ASSERT_TRUE(
         VerQueryValueW(record.data(), path.c_str(), reinterpret_cast<void**>(&found), &length))
         << utf8(key);
@@ -296,7 +327,7 @@ TEST_P(RuntimeCheckTest, InstallerWarnsExactlyWhenNoRuntimeIsRegistered) {
     EXPECT_EQ(texts.find(L"WebView2"), std::wstring::npos) << utf8(texts);
     return;
   }
-  EXPECT_NE(texts.find(kRuntimeMissing), std::wstring::npos) << utf8(texts);
+  EXPECT_NE(texts.find(runtime_missing_text()), std::wstring::npos) << utf8(texts);
   // Said, not refused: after OK the installer goes on to its pages.
   PostMessageW(first, WM_COMMAND, IDOK, 0);
   HWND next = nullptr;

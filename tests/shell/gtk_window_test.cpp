@@ -32,6 +32,13 @@ class GtkWindowTest : public ::testing::Test {
   // Runs before GTK opens the display.
   virtual void prepare_display() {}
 
+  // The user's locale, as a desktop session sets it; before GTK starts,
+  // which reads it once.
+  static void speak(const char* locale) {
+    unsetenv("LANGUAGE");
+    setenv("LC_ALL", locale, 1);
+  }
+
   void SetUp() override {
     ASSERT_TRUE(display_.ready());
     prepare_display();
@@ -280,6 +287,46 @@ std::string address_nobody_listens_at() {
 class UnreachableServiceTest : public GtkWindowTest {
  protected:
   std::string service_address() const override { return address_; }
+
+  // The program's own page once the stack shows it, loaded.
+  WebKitWebView* wait_for_program_page(GtkStack* stack, WebKitWebView* service) {
+    WebKitWebView* page = nullptr;
+    pump_until(
+        [&] {
+          GtkWidget* shown = gtk_stack_get_visible_child(stack);
+          page = shown && shown != GTK_WIDGET(service) && WEBKIT_IS_WEB_VIEW(shown)
+                     ? WEBKIT_WEB_VIEW(shown)
+                     : nullptr;
+          return page && !webkit_web_view_is_loading(page);
+        },
+        30s);
+    return page;
+  }
+
+  // The document the engine shows in `page`, as it was loaded.
+  std::string shown_html(WebKitWebView* page) {
+    std::string html;
+    bool read = false;
+    struct Reading {
+      std::string* html;
+      bool* read;
+    } reading{&html, &read};
+    webkit_web_resource_get_data(
+        webkit_web_view_get_main_resource(page), nullptr,
+        [](GObject* resource, GAsyncResult* result, gpointer data) {
+          auto* into = static_cast<Reading*>(data);
+          gsize length = 0;
+          guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result,
+                                                              &length, nullptr);
+          if (bytes) into->html->assign(reinterpret_cast<char*>(bytes), length);
+          g_free(bytes);
+          *into->read = true;
+        },
+        &reading);
+    EXPECT_TRUE(pump_until([&] { return read; }));
+    return html;
+  }
+
   const std::string address_ = address_nobody_listens_at();
 };
 
@@ -289,41 +336,15 @@ TEST_F(UnreachableServiceTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridg
   auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
   ASSERT_TRUE(service);
   const std::string& address = address_;
-  WebKitWebView* page = nullptr;
-  ASSERT_TRUE(pump_until(
-      [&] {
-        GtkWidget* shown = gtk_stack_get_visible_child(stack);
-        page = shown && shown != GTK_WIDGET(service) && WEBKIT_IS_WEB_VIEW(shown)
-                   ? WEBKIT_WEB_VIEW(shown)
-                   : nullptr;
-        return page && !webkit_web_view_is_loading(page);
-      },
-      30s));
+  WebKitWebView* page = wait_for_program_page(stack, service);
+  ASSERT_TRUE(page);
   // No scripts, no channel, no JavaScript: nothing of the bridge.
   EXPECT_FALSE(webkit_settings_get_enable_javascript(webkit_web_view_get_settings(page)));
   EXPECT_NE(webkit_web_view_get_user_content_manager(page),
             webkit_web_view_get_user_content_manager(service));
   EXPECT_STREQ(webkit_web_view_get_uri(page), "about:blank");
 
-  std::string html;
-  bool read = false;
-  struct Reading {
-    std::string* html;
-    bool* read;
-  } reading{&html, &read};
-  webkit_web_resource_get_data(
-      webkit_web_view_get_main_resource(page), nullptr,
-      [](GObject* resource, GAsyncResult* result, gpointer data) {
-        auto* into = static_cast<Reading*>(data);
-        gsize length = 0;
-        guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result,
-                                                            &length, nullptr);
-        if (bytes) into->html->assign(reinterpret_cast<char*>(bytes), length);
-        g_free(bytes);
-        *into->read = true;
-      },
-      &reading);
-  ASSERT_TRUE(pump_until([&] { return read; }));
+  const std::string html = shown_html(page);
   EXPECT_NE(html.find("QelvoChat cannot reach the service"), std::string::npos) << html;
   EXPECT_NE(html.find(address), std::string::npos) << html;
   EXPECT_NE(html.find("refused the connection"), std::string::npos) << html;
@@ -358,6 +379,51 @@ TEST_F(UnreachableServiceTest, AFailedLoadShowsTheUnreachablePageWithoutTheBridg
   pump_until([] { return false; }, 1s);
   EXPECT_EQ(gtk_stack_get_visible_child(stack), GTK_WIDGET(page));
 }
+
+// The program's words follow the locale, as the engine's and GTK's do.
+struct PageLanguage {
+  const char* name;
+  const char* locale;
+  const char* lang;
+  const char* heading;
+  const char* button;
+};
+
+void PrintTo(const PageLanguage& language, std::ostream* out) {
+  *out << language.locale;
+}
+
+class UnreachableInLanguageTest : public UnreachableServiceTest,
+                                  public ::testing::WithParamInterface<PageLanguage> {
+  void prepare_display() override { speak(GetParam().locale); }
+};
+
+TEST_P(UnreachableInLanguageTest, ThePageIsInTheUsersLanguageAndSaysWhichItIs) {
+  GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
+  GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
+  auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
+  WebKitWebView* page = wait_for_program_page(stack, service);
+  ASSERT_TRUE(page);
+  const std::string html = shown_html(page);
+  const auto& language = GetParam();
+  EXPECT_NE(html.find(std::string("<html lang=\"") + language.lang + "\">"), std::string::npos)
+      << html;
+  EXPECT_NE(html.find(std::string("<h1>") + language.heading + "</h1>"), std::string::npos) << html;
+  EXPECT_NE(html.find(std::string("autofocus>") + language.button + "</button>"), std::string::npos)
+      << html;
+  // The host is put into the translated reason, not left as a placeholder.
+  EXPECT_EQ(html.find("{host}"), std::string::npos) << html;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, UnreachableInLanguageTest,
+                         ::testing::Values(PageLanguage{"Simplified", "zh_CN.UTF-8", "zh-CN",
+                                                        "QelvoChat 无法连接到服务", "重试"},
+                                           PageLanguage{"Traditional", "zh_TW.UTF-8", "zh-TW",
+                                                        "QelvoChat 無法連線至服務", "重試"},
+                                           PageLanguage{"English", "en_US.UTF-8", "en",
+                                                        "QelvoChat cannot reach the service",
+                                                        "Try again"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnreachablePage, SaysWhyInPlainWords) {
   using gtk::Unreachable;
@@ -496,6 +562,18 @@ class PageKeysTest : public GtkWindowTest {
     return text ? text : "";
   }
   std::string count() const { return gtk_label_get_text(count_); }
+  // What a screen reader says for each of the bar's buttons, in order.
+  std::vector<std::string> button_names() const {
+    std::vector<std::string> names;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(entry_)));
+    for (GList* child = children; child; child = child->next) {
+      if (!GTK_IS_BUTTON(child->data)) continue;
+      const gchar* name = atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(child->data)));
+      names.push_back(name ? name : "");
+    }
+    g_list_free(children);
+    return names;
+  }
   bool find_bar_open() const {
     return gtk_revealer_get_reveal_child(
         GTK_REVEALER(gtk_widget_get_ancestor(entry_, GTK_TYPE_REVEALER)));
@@ -574,6 +652,8 @@ TEST_F(FindBarTest, FindsAsYouTypeStepsBothWaysAndGivesTheKeyboardBack) {
         << step.keys.back() << ": " << title();
   }
   EXPECT_EQ(count(), "3 matches");
+  EXPECT_EQ(button_names(),
+            (std::vector<std::string>{"Previous match", "Next match", "Close find bar"}));
 
   ASSERT_TRUE(press({"Escape"}));
   ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(GTK_WIDGET(view_)); }));
@@ -583,6 +663,26 @@ TEST_F(FindBarTest, FindsAsYouTypeStepsBothWaysAndGivesTheKeyboardBack) {
   // it, and the next key is its own.
   EXPECT_TRUE(pump_until([&] { return title().ends_with("/ Control f x"); })) << title();
   EXPECT_EQ(commits_, 0);
+}
+
+// The same bar for a user whose desktop speaks Simplified Chinese.
+class FindBarInChineseTest : public FindBarTest {
+  void prepare_display() override {
+    speak("zh_CN.UTF-8");
+    // The keys typed here are plain letters, not Chinese: no input method.
+    setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+  }
+};
+
+TEST_F(FindBarInChineseTest, CountsAndNamesItsButtonsInTheUsersLanguage) {
+  ASSERT_TRUE(press({"Control_L", "f"}));
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(entry_); }));
+  type("kiwi");
+  ASSERT_TRUE(pump_until([&] { return count() == "3 个匹配项"; })) << count();
+  EXPECT_EQ(button_names(),
+            (std::vector<std::string>{"上一个匹配项", "下一个匹配项", "关闭查找栏"}));
+  type("x");
+  EXPECT_TRUE(pump_until([&] { return count() == "无匹配项"; })) << count();
 }
 
 // A page that keeps every key it is given, floods its document with made-up

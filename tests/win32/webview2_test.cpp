@@ -3,6 +3,7 @@
 // scripted page. The program finds the stand-in as it finds a real runtime:
 // installed for the current user, with no loader beside the program.
 #include <cstdio>
+#include <cstdlib>
 
 #include "fake_runtime.h"
 #include "webview2_run.h"
@@ -517,6 +518,32 @@ TEST_F(WebView2Run, AFailedBrowserIsMadeAgainOnceItsProcessHasGone) {
     EXPECT_GE(scripts / 3, 4u);
     EXPECT_EQ(scripts_with("window[\"_11\"](\"Hello, back! "), 1u);
     EXPECT_TRUE(calls_to("NavigateToString ").empty());
+  }
+}
+
+// The stopped page is in the user's interface language, the one the web view
+// is given. CTest runs this case a second time under a Chinese one, named in
+// QELVO_TEST_UI_LANGUAGE, so that a language Wine did not take fails here
+// rather than passing in English.
+TEST_F(WebView2Run, TheStoppedPageIsInTheUsersInterfaceLanguage) {
+  wchar_t language[32] = {};
+  LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), language, 32,
+                   LOCALE_ALLOW_NEUTRAL_NAMES);
+  const char* wanted = std::getenv("QELVO_TEST_UI_LANGUAGE");
+  if (wanted) ASSERT_EQ(utf8(language), wanted);
+  const bool chinese = utf8(language) == "zh-CN";
+
+  ASSERT_EQ(run({"process-failed 1", "process-failed 1", "process-failed 1", "close-window"}), 0)
+      << error_output_;
+  const auto stopped = calls_to("NavigateToString ");
+  ASSERT_EQ(stopped.size(), 1u);
+  const std::vector<std::string> expected =
+      chinese ? std::vector<std::string>{"<html lang=\"zh-CN\">", "<h1>页面已停止运行</h1>",
+                                         "\">重新加载</a>"}
+              : std::vector<std::string>{"<html lang=\"en\">", "<h1>The page stopped working</h1>",
+                                         "\">Reload</a>"};
+  for (const auto& text : expected) {
+    EXPECT_NE(stopped[0].find(text), std::string::npos) << text << " in " << stopped[0];
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/words.h"
+
 namespace qelvo::shell::gtk {
 
 namespace {
@@ -32,12 +34,15 @@ DownloadNotice::DownloadNotice() {
   label_ = gtk_label_new(nullptr);
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
   gtk_label_set_max_width_chars(GTK_LABEL(label_), 60);
-  show_folder_ = gtk_button_new_with_label("Show in Folder");
+  show_folder_ = gtk_button_new_with_label(words::tr("Show in Folder").c_str());
   // Alt+C reaches it from the keyboard while the page keeps the focus; the
   // mnemonic is live only while a download runs.
-  cancel_ = gtk_button_new_with_mnemonic("_Cancel");
+  cancel_ = gtk_button_new_with_mnemonic(words::tr("_Cancel").c_str());
   dismiss_ = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_button_set_relief(GTK_BUTTON(dismiss_), GTK_RELIEF_NONE);
+  // Said by a screen reader in place of the icon's name.
+  atk_object_set_name(gtk_widget_get_accessible(dismiss_), words::tr("Dismiss").c_str());
+  gtk_widget_set_tooltip_text(dismiss_, words::tr("Dismiss").c_str());
   // The page keeps the keyboard: a notice must not take it away.
   gtk_widget_set_can_focus(show_folder_, FALSE);
   gtk_widget_set_can_focus(cancel_, FALSE);
@@ -66,9 +71,10 @@ DownloadNotice::~DownloadNotice() {
 void DownloadNotice::progress(const std::string& name, double fraction,
                               std::function<void()> cancel) {
   const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
-  gtk_label_set_text(GTK_LABEL(label_), ("Downloading \xE2\x80\x9C" + name + "\xE2\x80\x9D, " +
-                                         std::to_string(percent) + "%")
-                                            .c_str());
+  const std::string text =
+      words::fill(words::tr("Downloading \xE2\x80\x9C{name}\xE2\x80\x9D, {percent}%"),
+                  {{"name", name}, {"percent", std::to_string(percent)}});
+  gtk_label_set_text(GTK_LABEL(label_), text.c_str());
   folder_.reset();
   cancel_download_ = std::move(cancel);
   gtk_widget_set_visible(show_folder_, FALSE);
@@ -80,13 +86,16 @@ void DownloadNotice::progress(const std::string& name, double fraction,
 }
 
 void DownloadNotice::saved(const std::filesystem::path& file) {
-  show("Saved \xE2\x80\x9C" + file.filename().string() + "\xE2\x80\x9D in " +
-           folder_for_people(file.parent_path()),
+  show(words::fill(
+           words::tr("Saved \xE2\x80\x9C{name}\xE2\x80\x9D in {folder}"),
+           {{"name", file.filename().string()}, {"folder", folder_for_people(file.parent_path())}}),
        file.parent_path());
 }
 
 void DownloadNotice::failed(const std::string& name, const std::string& cause) {
-  show("Could not download \xE2\x80\x9C" + name + "\xE2\x80\x9D: " + cause, std::nullopt);
+  show(words::fill(words::tr("Could not download \xE2\x80\x9C{name}\xE2\x80\x9D: {reason}"),
+                   {{"name", name}, {"reason", cause}}),
+       std::nullopt);
 }
 
 void DownloadNotice::show(const std::string& text, std::optional<std::filesystem::path> folder) {

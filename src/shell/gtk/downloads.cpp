@@ -8,6 +8,7 @@
 #include "shell/gtk/download_gate.h"
 #include "shell/gtk/download_names.h"
 #include "shell/gtk/download_notice.h"
+#include "shell/words.h"
 
 namespace qelvo::shell::gtk {
 
@@ -159,12 +160,14 @@ void Downloads::on_failed(WebKitDownload* download, GError* error, gpointer data
   if (running.created && !running.path.empty()) g_remove(running.path.c_str());
   const std::string name = name_of(running.path);
   if (running.refused) {
-    self->notice_.failed(name, "the page started it without you, right after another one");
+    self->notice_.failed(name,
+                         words::tr("the page started it without you, right after another one"));
   } else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
                              WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-    self->notice_.failed(name, "cancelled");
+    self->notice_.failed(name, words::tr("cancelled"));
   } else {
-    self->notice_.failed(name, error && error->message ? error->message : "unknown error");
+    self->notice_.failed(
+        name, error && error->message ? std::string(error->message) : words::tr("unknown error"));
   }
 }
 
@@ -178,7 +181,7 @@ void Downloads::on_finished(WebKitDownload* download, gpointer data) {
     // the length the server promised says otherwise.
     if (came_short(download)) {
       g_remove(running.path.c_str());
-      self->notice_.failed(name_of(running.path), "the connection was closed early");
+      self->notice_.failed(name_of(running.path), words::tr("the connection was closed early"));
     } else {
       self->notice_.saved(running.path);
       gchar* uri = g_filename_to_uri(running.path.c_str(), nullptr, nullptr);

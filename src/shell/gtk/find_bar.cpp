@@ -2,6 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "shell/words.h"
+
 namespace qelvo::shell::gtk {
 
 namespace {
@@ -13,10 +15,13 @@ constexpr guint kCountLimit = 1000;
 constexpr auto kFindOptions = static_cast<WebKitFindOptions>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE |
                                                              WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
-GtkWidget* icon_button(const char* icon, const char* tooltip) {
+// `name` is what a screen reader says for the button; without it, it says
+// the icon's name ("Up", "Down").
+GtkWidget* icon_button(const char* icon, const std::string& name, const std::string& tooltip) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
   gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-  gtk_widget_set_tooltip_text(button, tooltip);
+  gtk_widget_set_tooltip_text(button, tooltip.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(button), name.c_str());
   // A click must not take the keyboard from the entry.
   gtk_widget_set_can_focus(button, FALSE);
   return button;
@@ -25,10 +30,13 @@ GtkWidget* icon_button(const char* icon, const char* tooltip) {
 }  // namespace
 
 std::string match_count_text(guint count, guint limit) {
-  if (count == 0) return "No matches";
-  if (count == 1) return "1 match";
-  if (count > limit) return "More than " + std::to_string(limit) + " matches";
-  return std::to_string(count) + " matches";
+  using words::fill, words::tr, words::tr_n;
+  if (count == 0) return tr("No matches");
+  if (count > limit) {
+    return fill(tr_n("More than {count} match", "More than {count} matches", limit),
+                {{"count", std::to_string(limit)}});
+  }
+  return fill(tr_n("{count} match", "{count} matches", count), {{"count", std::to_string(count)}});
 }
 
 FindBar::FindBar(WebKitWebView* web_view, GtkOverlay* overlay)
@@ -48,9 +56,12 @@ FindBar::FindBar(WebKitWebView* web_view, GtkOverlay* overlay)
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 24);
   count_ = gtk_label_new(nullptr);
   gtk_label_set_width_chars(GTK_LABEL(count_), 12);
-  previous_ = icon_button("go-up-symbolic", "Previous match (Shift+Enter)");
-  next_ = icon_button("go-down-symbolic", "Next match (Enter)");
-  close_ = icon_button("window-close-symbolic", "Close (Escape)");
+  atk_object_set_name(gtk_widget_get_accessible(entry_), words::tr("Find in page").c_str());
+  previous_ = icon_button("go-up-symbolic", words::tr("Previous match"),
+                          words::tr("Previous match (Shift+Enter)"));
+  next_ = icon_button("go-down-symbolic", words::tr("Next match"), words::tr("Next match (Enter)"));
+  close_ = icon_button("window-close-symbolic", words::tr("Close find bar"),
+                       words::tr("Close (Escape)"));
   gtk_box_pack_start(GTK_BOX(box), entry_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(box), count_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), previous_, FALSE, FALSE, 0);

@@ -2,24 +2,6 @@
 
 namespace qelvo::shell::gtk {
 
-const char* purpose_words(Purpose purpose) {
-  switch (purpose) {
-    case Purpose::kLocation:
-      return "know your location";
-    case Purpose::kClipboard:
-      return "see text and images that you copied";
-    case Purpose::kScreen:
-      return "see your screen";
-    case Purpose::kCamera:
-      return "use your camera";
-    case Purpose::kMicrophone:
-      return "use your microphone";
-    case Purpose::kCameraAndMicrophone:
-      return "use your camera and microphone";
-  }
-  return "";
-}
-
 std::optional<bool> PermissionAnswers::known(const std::string& origin, Purpose purpose) const {
   const bool both = purpose == Purpose::kCameraAndMicrophone;
   // Asking for both must not get a device past a Deny for one of them.

@@ -17,9 +17,6 @@ namespace qelvo::shell::gtk {
 
 enum class Purpose { kLocation, kClipboard, kScreen, kCamera, kMicrophone, kCameraAndMicrophone };
 
-// In words for the prompt: "<origin> wants to <words>."
-const char* purpose_words(Purpose purpose);
-
 class PermissionAnswers {
  public:
   // The answer already given for `origin` and `purpose`, or none: ask.

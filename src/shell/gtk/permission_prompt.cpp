@@ -2,13 +2,39 @@
 
 #include <optional>
 
+#include "shell/words.h"
 #include "support/url/url.h"
 
 namespace qelvo::shell::gtk {
 
 namespace {
 
-constexpr const char* kPromptTitle = "Permission request";
+// The question, a whole sentence for each purpose: how a request reads
+// differs from language to language more than a fill-in could follow.
+std::string question(Purpose purpose, const std::string& origin) {
+  const char* text = "";
+  switch (purpose) {
+    case Purpose::kLocation:
+      text = words::mark("{origin} wants to know your location.");
+      break;
+    case Purpose::kClipboard:
+      text = words::mark("{origin} wants to see text and images that you copied.");
+      break;
+    case Purpose::kScreen:
+      text = words::mark("{origin} wants to see your screen.");
+      break;
+    case Purpose::kCamera:
+      text = words::mark("{origin} wants to use your camera.");
+      break;
+    case Purpose::kMicrophone:
+      text = words::mark("{origin} wants to use your microphone.");
+      break;
+    case Purpose::kCameraAndMicrophone:
+      text = words::mark("{origin} wants to use your camera and microphone.");
+      break;
+  }
+  return words::fill(words::tr(text), {{"origin", origin}});
+}
 
 // What a request asks for; none for requests that are answered without
 // asking.
@@ -125,11 +151,11 @@ void PermissionPrompts::show_next() {
   const Pending& asked = waiting_.front();
   dialog_ =
       gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                             "%s wants to %s.", asked.origin.c_str(), purpose_words(asked.purpose));
+                             "%s", question(asked.purpose, asked.origin).c_str());
   gtk_window_group_add_window(gtk_window_get_group(parent_), GTK_WINDOW(dialog_));
-  gtk_window_set_title(GTK_WINDOW(dialog_), kPromptTitle);
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog_), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
-                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_window_set_title(GTK_WINDOW(dialog_), words::tr("Permission request").c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog_), words::tr("_Deny").c_str(), GTK_RESPONSE_REJECT,
+                         words::tr("_Allow").c_str(), GTK_RESPONSE_ACCEPT, nullptr);
   // Enter, like closing the prompt, denies: allowing takes a deliberate choice.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_REJECT);
   g_signal_connect(dialog_, "response", G_CALLBACK(on_response), this);

@@ -4,6 +4,7 @@
 
 #include "shell/gtk/program_page_source.h"
 #include "shell/html_text.h"
+#include "shell/words.h"
 
 namespace qelvo::shell::gtk {
 
@@ -12,7 +13,7 @@ std::string program_page_html(const ProgramPageText& text) {
       {"heading", escape_html(text.heading)}, {"reason", escape_html(text.reason)},
       {"address", escape_html(text.address)}, {"detail", escape_html(text.detail)},
       {"button", escape_html(text.button)},   {"note", escape_html(text.note)},
-      {"button_address", kButtonAddress},
+      {"button_address", kButtonAddress},     {"lang", escape_html(words::language_tag())},
   };
   // One pass over the template: what a text brings in is never read as a
   // mark, whatever braces an address or the engine's words hold.

@@ -15,7 +15,8 @@
 
 namespace qelvo::shell::gtk {
 
-// What the page says. Every text is escaped when it is put in.
+// What the page says. Every text is escaped when it is put in; the page is
+// marked as written in the language of the program's words.
 struct ProgramPageText {
   std::string heading;
   std::string reason;

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/words.h"
+
 namespace qelvo::shell::gtk {
 
 namespace {
@@ -21,26 +23,34 @@ std::string host_of(const std::string& address) {
 }
 
 std::string reason_text(Unreachable reason, const std::string& host) {
+  const char* text = words::mark("QelvoChat could not load the page from {host}.");
   switch (reason) {
     case Unreachable::kNoNetwork:
-      return "This computer is not connected to a network, so QelvoChat cannot reach " + host +
-             ". Check the network cable, Wi-Fi or VPN.";
+      text = words::mark(
+          "This computer is not connected to a network, so QelvoChat cannot reach {host}. Check "
+          "the network cable, Wi-Fi or VPN.");
+      break;
     case Unreachable::kNameNotFound:
-      return "The name " + host +
-             " could not be found. The network may be down, or its name service cannot be "
-             "reached.";
+      text = words::mark(
+          "The name {host} could not be found. The network may be down, or its name service "
+          "cannot be reached.");
+      break;
     case Unreachable::kRefused:
-      return host + " refused the connection. The service may be down or restarting.";
+      text = words::mark("{host} refused the connection. The service may be down or restarting.");
+      break;
     case Unreachable::kTimedOut:
-      return host + " took too long to answer. The network or the service may be slow or down.";
+      text = words::mark(
+          "{host} took too long to answer. The network or the service may be slow or down.");
+      break;
     case Unreachable::kCertificate:
-      return "The connection to " + host +
-             " is not secure: its certificate is not trusted. QelvoChat does not show the "
-             "service over a connection it cannot trust.";
+      text = words::mark(
+          "The connection to {host} is not secure: its certificate is not trusted. QelvoChat does "
+          "not show the service over a connection it cannot trust.");
+      break;
     case Unreachable::kOther:
       break;
   }
-  return "QelvoChat could not load the page from " + host + ".";
+  return words::fill(words::tr(text), {{"host", host}});
 }
 
 }  // namespace
@@ -78,32 +88,35 @@ Unreachable classify_load_failure(GQuark domain, int code, bool network_availabl
 std::string unreachable_page_html(Unreachable reason, const std::string& address,
                                   const std::string& detail) {
   return program_page_html({
-      .heading = "QelvoChat cannot reach the service",
+      .heading = words::tr("QelvoChat cannot reach the service"),
       .reason = reason_text(reason, host_of(address)),
       .address = address,
       .detail = detail,
-      .button = "Try again",
-      .note = "QelvoChat also tries again by itself when the network comes back, and every now "
-              "and then.",
+      .button = words::tr("Try again"),
+      .note = words::tr("QelvoChat also tries again by itself when the network comes back, and "
+                        "every now and then."),
   });
 }
 
 std::string describe_certificate_problems(GTlsCertificateFlags problems) {
   static constexpr std::pair<GTlsCertificateFlags, const char*> kProblems[] = {
-      {G_TLS_CERTIFICATE_UNKNOWN_CA, "it is not signed by a known authority"},
-      {G_TLS_CERTIFICATE_BAD_IDENTITY, "it was issued for another site"},
-      {G_TLS_CERTIFICATE_NOT_ACTIVATED, "it is not valid yet"},
-      {G_TLS_CERTIFICATE_EXPIRED, "it has expired"},
-      {G_TLS_CERTIFICATE_REVOKED, "it has been revoked"},
-      {G_TLS_CERTIFICATE_INSECURE, "its algorithm is insecure"},
+      {G_TLS_CERTIFICATE_UNKNOWN_CA, words::mark("it is not signed by a known authority")},
+      {G_TLS_CERTIFICATE_BAD_IDENTITY, words::mark("it was issued for another site")},
+      {G_TLS_CERTIFICATE_NOT_ACTIVATED, words::mark("it is not valid yet")},
+      {G_TLS_CERTIFICATE_EXPIRED, words::mark("it has expired")},
+      {G_TLS_CERTIFICATE_REVOKED, words::mark("it has been revoked")},
+      {G_TLS_CERTIFICATE_INSECURE, words::mark("its algorithm is insecure")},
   };
-  std::string text;
-  for (const auto& [flag, words] : kProblems) {
+  std::string list;
+  for (const auto& [flag, problem] : kProblems) {
     if (!(problems & flag)) continue;
-    text += text.empty() ? "The certificate cannot be trusted: " : "; ";
-    text += words;
+    // TRANSLATORS: between the certificate's problems in a list.
+    if (!list.empty()) list += words::tr_in("list separator", "; ");
+    list += words::tr(problem);
   }
-  return text.empty() ? "The certificate cannot be trusted." : text + ".";
+  if (list.empty()) return words::tr("The certificate cannot be trusted.");
+  return words::fill(words::tr("The certificate cannot be trusted: {problems}."),
+                     {{"problems", list}});
 }
 
 unsigned retry_delay_seconds(unsigned attempt) {

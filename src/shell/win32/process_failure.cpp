@@ -2,6 +2,7 @@
 
 #include "shell/html_text.h"
 #include "shell/win32/system_functions.h"
+#include "shell/words.h"
 
 namespace qelvo::shell::win32 {
 
@@ -24,10 +25,19 @@ EngineProcess engine_process_of(wv2::ProcessFailedKind kind) {
 
 std::wstring stopped_page_html(const std::string& service_address) {
   const std::string address = escape_html(service_address);
-  const std::string html = std::string(R"(<!DOCTYPE html>
-<html lang="en"><head><meta charset="utf-8"><meta name="color-scheme" content="light dark">
-<title>)") + stopped_page::kHeading +
-                           R"(</title>
+  // The page's words, in the user's language.
+  const std::string heading = escape_html(words::tr(stopped_page::kHeading));
+  const std::string reason = escape_html(words::tr(stopped_page::kReason));
+  const std::string button = escape_html(words::tr(stopped_page::kButton));
+  const std::string note = escape_html(words::tr(stopped_page::kNote));
+  const std::string lang = escape_html(words::language_tag());
+  const std::string html =
+      std::string(R"(<!DOCTYPE html>
+<html lang=")") +
+      lang + R"("><head><meta charset="utf-8"><meta name="color-scheme" content="light dark">
+<title>)" +
+      heading +
+      R"(</title>
 <style>
   body { font: 16px/1.5 "Segoe UI", sans-serif; margin: 0; padding: 4em 2em; }
   main { max-width: 34em; margin: 0 auto; }
@@ -36,11 +46,10 @@ std::wstring stopped_page_html(const std::string& service_address) {
              background: #2563eb; color: #ffffff; font-weight: 600; text-decoration: none; }
 </style></head>
 <body><main>
-<h1>)" + stopped_page::kHeading +
-                           "</h1>\n<p>" + stopped_page::kReason + "</p>\n<p class=\"detail\">" +
-                           address + "</p>\n<p><a class=\"button\" href=\"" + address + "\">" +
-                           stopped_page::kButton + "</a></p>\n<p class=\"detail\">" +
-                           stopped_page::kNote + "</p>\n</main></body></html>\n";
+<h1>)" +
+      heading + "</h1>\n<p>" + reason + "</p>\n<p class=\"detail\">" + address +
+      "</p>\n<p><a class=\"button\" href=\"" + address + "\">" + button +
+      "</a></p>\n<p class=\"detail\">" + note + "</p>\n</main></body></html>\n";
   return to_wide(html);
 }
 
