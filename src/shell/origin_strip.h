@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/words.h"
 #include "support/url/url.h"
 
 namespace qelvo::shell {
@@ -21,8 +22,9 @@ struct StripText {
 std::optional<StripText> origin_strip(const std::string& address, const url::Url* service);
 
 namespace strip_words {
-inline constexpr const char* kNotSecure = "Not secure";
-inline constexpr const char* kBackToService = "Back to QelvoChat";
+inline constexpr const char* kNotSecure = words::mark("Not secure");
+// TRANSLATORS: the button on the strip that loads the service again.
+inline constexpr const char* kBackToService = words::mark("Back to QelvoChat");
 }  // namespace strip_words
 
 }  // namespace qelvo::shell

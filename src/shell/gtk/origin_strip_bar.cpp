@@ -7,7 +7,7 @@ OriginStripBar::OriginStripBar(std::function<void()> back) : back_(std::move(bac
   g_object_ref_sink(box_);
   gtk_widget_set_name(box_, "qelvo-origin-strip");
   gtk_container_set_border_width(GTK_CONTAINER(box_), 4);
-  warning_ = gtk_label_new(strip_words::kNotSecure);
+  warning_ = gtk_label_new(words::tr(strip_words::kNotSecure).c_str());
   gtk_style_context_add_class(gtk_widget_get_style_context(warning_), "warning");
   gtk_widget_set_no_show_all(warning_, TRUE);
   origin_ = gtk_label_new("");
@@ -20,7 +20,7 @@ OriginStripBar::OriginStripBar(std::function<void()> back) : back_(std::move(bac
   gtk_box_pack_start(GTK_BOX(box_), warning_, FALSE, FALSE, 4);
   gtk_box_pack_start(GTK_BOX(box_), origin_, TRUE, TRUE, 0);
   if (back_) {
-    GtkWidget* button = gtk_button_new_with_label(strip_words::kBackToService);
+    GtkWidget* button = gtk_button_new_with_label(words::tr(strip_words::kBackToService).c_str());
     g_signal_connect(button, "clicked", G_CALLBACK(on_back), this);
     gtk_box_pack_end(GTK_BOX(box_), button, FALSE, FALSE, 0);
   }
