@@ -1,0 +1,1 @@
+// The precompiled test headers need a target of their own to be built in.
