@@ -3,12 +3,13 @@
 # then the Windows edition (cross-built with mingw-w64, tested under Wine),
 # the fuzz targets, and the unit tests under the sanitizers.
 #
-# The sanitizers' builds and tests run beside all the rest, at a lower
-# priority: the Linux and Wine tests leave a core idle much of the time (they
-# wait on the web engine, on Wine, on timers), and so do the links and the
-# single-threaded fuzzing, and the sanitizer builds fill it without taking
-# time from the foreground. Their output goes to build/logs/sanitizers.log,
-# printed whole when they end; a failure there fails the command.
+# Builds run beside the tests, at a lower priority: the Linux and Wine tests
+# leave a core idle much of the time (they wait on the web engine, on Wine, on
+# timers), and so do links and the single-threaded fuzzing. The Windows build
+# fills it while the Linux tests run; the sanitizers' builds and tests fill
+# what is left from the start to the end, at the lowest priority since nothing
+# waits for them. Each writes to build/logs/<name>.log, printed whole when it
+# ends; a failure in either fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,58 +19,68 @@ step() {
 }
 
 logs=build/logs
-beside_pid=
-# beside <name> <command...>: runs the command in the background, niced, with
-# its output in $logs/<name>.log and a temporary folder of its own (the same
-# unit tests also run in the foreground, and some use fixed names there).
+declare -A beside_pids=()
+# beside <name> <niceness> <command...>: runs the command in the background
+# with its output in $logs/<name>.log and a temporary folder of its own (the
+# same unit tests run in two build trees at once, and some use fixed names in
+# it).
 beside() {
-  local name=$1
-  shift
+  local name=$1 niceness=$2
+  shift 2
   mkdir -p "$logs/$name-tmp"
   step "$name: started beside the rest (log $logs/$name.log)"
-  TMPDIR="$PWD/$logs/$name-tmp" nice -n 10 "$@" >"$logs/$name.log" 2>&1 &
-  beside_pid=$!
-  beside_name=$name
+  TMPDIR="$PWD/$logs/$name-tmp" nice -n "$niceness" "$@" >"$logs/$name.log" 2>&1 &
+  beside_pids[$name]=$!
 }
 
-# Waits for the step started by beside, prints its log, and returns its status.
+# finish_beside <name>: waits for it, prints its log, and returns its status.
 finish_beside() {
-  local status=0
-  [ -n "$beside_pid" ] || return 0
-  wait "$beside_pid" || status=$?
-  beside_pid=
+  local name=$1 status=0
+  wait "${beside_pids[$name]}" || status=$?
+  unset "beside_pids[$name]"
   if [ "$status" -eq 0 ]; then
-    step "$beside_name: ended"
+    step "$name: ended"
   else
-    step "$beside_name: FAILED (status $status)"
+    step "$name: FAILED (status $status)"
   fi
-  cat "$logs/$beside_name.log"
+  cat "$logs/$name.log"
   return "$status"
 }
 
-# A failing step in the foreground still shows how the other one ended.
-trap 'status=$?; if [ -n "$beside_pid" ]; then finish_beside || true; fi; exit $status' EXIT
+# A failing step still shows how the others ended.
+finish_all() {
+  local status=$? name
+  if [ "$status" -ne 0 ]; then
+    step "FAILED (status $status)"
+  fi
+  for name in "${!beside_pids[@]}"; do
+    if ! finish_beside "$name" && [ "$status" -eq 0 ]; then
+      status=1
+    fi
+  done
+  exit "$status"
+}
+trap finish_all EXIT
 
 step install
 scripts/install-deps.sh
-
-beside sanitizers scripts/sanitize.sh
+beside sanitizers 15 scripts/sanitize.sh
 
 step linux build
 scripts/build.sh -DQELVO_BUILD_BENCH=ON
+beside windows-build 5 sh -c 'cmake --preset windows && cmake --build --preset windows'
 step linux tests
 ctest --preset linux "$@"
 
-step windows build
-cmake --preset windows
-cmake --build --preset windows
+step "windows build: waiting"
+finish_beside windows-build
 step windows tests
 ctest --preset windows
 
-# Hostile inputs: each fuzz target briefly (in the foreground, so that its
-# time limit buys a whole core's worth of inputs).
+# Hostile inputs: each fuzz target briefly, in the foreground, so that its
+# time buys a whole core's worth of inputs.
 step fuzz
 scripts/fuzz.sh --short
-step "waiting for the sanitizers"
-finish_beside
+step "sanitizers: waiting"
+finish_beside sanitizers
 step done
