@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 which=${1:-all}
 # Assertions on, -O1 (the sanitizers' own advice), and line tables alone for
 # the debug information (-g1): reports still name each frame's file and line,
-# and the compiler has about a third less to do than with full -g.
+# and the compiler does a fifth to a third less work on a test file than
+# with full -g.
 common=(-DCMAKE_BUILD_TYPE=Debug -DQELVO_BUILD_TESTS=ON
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
