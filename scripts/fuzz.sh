@@ -18,8 +18,11 @@ elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 targets=("$@")
+# Every target as one build target, which make spreads over the cores.
+build_targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(page_message_fuzz module_request_fuzz url_fuzz json_reader_fuzz event_scripts_fuzz)
+  build_targets=(fuzz_targets)
 fi
 
 build=build/fuzz
@@ -28,7 +31,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQELVO_BUILD_TESTS=OFF -DQELVO_BUILD_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build" -j2 --target "${targets[@]}"
+cmake --build "$build" -j2 --target "${build_targets[@]}"
 
 mkdir -p "$build/artifacts"
 status=0

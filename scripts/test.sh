@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Linux edition,
-# then the Windows edition (cross-built with mingw-w64, tested under Wine).
+# then the Windows edition (cross-built with mingw-w64, tested under Wine),
+# the fuzz targets, and the unit tests under the sanitizers.
+#
+# Builds run beside the tests, at a lower priority: the Linux and Wine tests
+# leave a core idle much of the time (they wait on the web engine, on Wine, on
+# timers), and so do links and the single-threaded fuzzing. The Windows build
+# fills it while the Linux tests run; the sanitizers' builds and tests fill
+# what is left from the start to the end, at the lowest priority since nothing
+# waits for them. Each writes to build/logs/<name>.log, printed whole when it
+# ends; a failure in either fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,23 +18,69 @@ step() {
   echo "== [$(date -u +%H:%M:%S), ${SECONDS}s in] $*"
 }
 
+logs=build/logs
+declare -A beside_pids=()
+# beside <name> <niceness> <command...>: runs the command in the background
+# with its output in $logs/<name>.log and a temporary folder of its own (the
+# same unit tests run in two build trees at once, and some use fixed names in
+# it).
+beside() {
+  local name=$1 niceness=$2
+  shift 2
+  mkdir -p "$logs/$name-tmp"
+  step "$name: started beside the rest (log $logs/$name.log)"
+  TMPDIR="$PWD/$logs/$name-tmp" nice -n "$niceness" "$@" >"$logs/$name.log" 2>&1 &
+  beside_pids[$name]=$!
+}
+
+# finish_beside <name>: waits for it, prints its log, and returns its status.
+finish_beside() {
+  local name=$1 status=0
+  wait "${beside_pids[$name]}" || status=$?
+  unset "beside_pids[$name]"
+  if [ "$status" -eq 0 ]; then
+    step "$name: ended"
+  else
+    step "$name: FAILED (status $status)"
+  fi
+  cat "$logs/$name.log"
+  return "$status"
+}
+
+# A failing step still shows how the others ended.
+finish_all() {
+  local status=$? name
+  if [ "$status" -ne 0 ]; then
+    step "FAILED (status $status)"
+  fi
+  for name in "${!beside_pids[@]}"; do
+    if ! finish_beside "$name" && [ "$status" -eq 0 ]; then
+      status=1
+    fi
+  done
+  exit "$status"
+}
+trap finish_all EXIT
+
 step install
 scripts/install-deps.sh
+beside sanitizers 15 scripts/sanitize.sh
+
 step linux build
 scripts/build.sh -DQELVO_BUILD_BENCH=ON
+beside windows-build 5 sh -c 'cmake --preset windows && cmake --build --preset windows'
 step linux tests
 ctest --preset linux "$@"
 
-step windows build
-cmake --preset windows
-cmake --build --preset windows
+step "windows build: waiting"
+finish_beside windows-build
 step windows tests
 ctest --preset windows
 
-# Hostile inputs: each fuzz target briefly, then the unit tests under the
-# address, undefined-behaviour and thread sanitizers.
+# Hostile inputs: each fuzz target briefly, in the foreground, so that its
+# time buys a whole core's worth of inputs.
 step fuzz
 scripts/fuzz.sh --short
-step sanitizers
-scripts/sanitize.sh
+step "sanitizers: waiting"
+finish_beside sanitizers
 step done
