@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -87,17 +88,22 @@ TEST_F(ServiceActionsTest, OnlyTheServicesOwnClickOpensAnotherProgram) {
 // its origin above the page, with the way back to the service.
 TEST_F(ServiceActionsTest, AnotherSiteInTheMainWindowShowsItsOriginAboveThePage) {
   LoopbackServer remote(kOtherPort, handler({{"/elsewhere.html", std::string(kPageHarness) + R"(
-      <script>setTimeout(() => report('inner', [innerWidth, innerHeight]), 1000);</script>)"}}));
+      <script>
+        // Again whenever the window lays the page out anew.
+        const measure = () => report('inner', [innerWidth, innerHeight]);
+        measure();
+        addEventListener('resize', measure);
+      </script>)"}}));
   ASSERT_TRUE(remote.listening());
   serve({{"/", std::string(kPageHarness) + with_other_origin(R"(<script>
       (async () => {
         const load = Number(sessionStorage.loads || 0) + 1;
         sessionStorage.loads = load;
-        await sleep(1000);  // the window's layout after the strip came or went
-        await report('inner-' + load, [innerWidth, innerHeight]);
+        const measure = () => report('inner-' + load, [innerWidth, innerHeight]);
+        addEventListener('resize', measure);
+        await measure();
         await report('bridge-' + load, await settle(module('App', { cmd: 'getAppVersion' })));
         if (load === 1) window.open('/away.html', '_blank', 'width=300,height=200');
-        else await finish();
       })();
     </script>)")},
          {"/away.html", with_other_origin(R"(<script>
@@ -113,9 +119,25 @@ TEST_F(ServiceActionsTest, AnotherSiteInTheMainWindowShowsItsOriginAboveThePage)
   EXPECT_EQ(first.at("inner-1"),
             "[" + std::to_string(window->width) + "," + std::to_string(window->height) + "]");
 
-  const auto elsewhere = wait_for_report(remote, "inner", 30s);
-  ASSERT_TRUE(elsewhere.contains("inner")) << program_->standard_error();
-  const auto size = nlohmann::json::parse(elsewhere.at("inner"));
+  // The strip comes with the commit; the page may be measured before the
+  // window has laid it out again.
+  const auto measured = [&](const LoopbackServer& server, const std::string& name,
+                            const std::function<bool(int)>& done) {
+    std::string last;
+    for (int i = 0; i < 200; ++i) {
+      const auto reports = page_reports(server);
+      if (reports.contains(name)) {
+        last = reports.at(name);
+        if (done(nlohmann::json::parse(last).at(1).get<int>())) break;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return last;
+  };
+  const std::string elsewhere =
+      measured(remote, "inner", [&](int height) { return height < window->height; });
+  ASSERT_FALSE(elsewhere.empty()) << program_->standard_error();
+  const auto size = nlohmann::json::parse(elsewhere);
   const int strip = window->height - size.at(1).get<int>();
   EXPECT_EQ(size.at(0).get<int>(), window->width);
   EXPECT_GT(strip, 16) << "no strip above the other site's page";
@@ -123,10 +145,11 @@ TEST_F(ServiceActionsTest, AnotherSiteInTheMainWindowShowsItsOriginAboveThePage)
 
   // Its button, at the strip's far end, brings the service back.
   ASSERT_TRUE(display_.click(window->id, window->width - 30, strip / 2));
-  ASSERT_TRUE(server_->wait_for("/done", 30s)) << program_->standard_error();
-  const auto back = page_reports(*server_);
+  const auto back = wait_for_report(*server_, "bridge-2", 30s);
+  ASSERT_TRUE(back.contains("bridge-2")) << program_->standard_error();
   EXPECT_EQ(back.at("bridge-2"), R"({"ok":"1.0.1"})");
-  EXPECT_EQ(back.at("inner-2"), first.at("inner-1"));
+  EXPECT_EQ(measured(*server_, "inner-2", [&](int height) { return height == window->height; }),
+            first.at("inner-1"));
 }
 
 // print() from a frame of another origin shows nothing, however often; the
@@ -150,7 +173,7 @@ TEST_F(ServiceActionsTest, OnlyTheServicePrintsAndItsPrintsArePaced) {
         await report('frame-done', true);
         // Each call returns once its dialog has closed, or at once when
         // refused; the waits are from that moment.
-        for (const wait of [0, 500, 2800, 1800, 4800]) {
+        for (const wait of [0, 0, 2800, 0, 4800]) {
           await sleep(wait);
           print();
         }
@@ -177,8 +200,8 @@ TEST_F(ServiceActionsTest, OnlyTheServicePrintsAndItsPrintsArePaced) {
       << "\n"
       << program_->standard_error();
   EXPECT_EQ(dialogs_before, 0);
-  // At 0 s: shown, then 2 s of pause. 0.5 s later: refused. 2.8 s later:
-  // shown, then 4 s. 1.8 s later: refused. 4.8 s later: shown.
+  // Shown, then 2 s of pause from its close. At once: refused. 2.8 s later:
+  // shown, then 4 s. At once: refused. 4.8 s later: shown.
   EXPECT_EQ(dialogs_after, 3);
 }
 
