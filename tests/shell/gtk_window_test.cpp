@@ -399,8 +399,7 @@ class UnreachableInLanguageTest : public UnreachableServiceTest,
 };
 
 TEST_P(UnreachableInLanguageTest, ThePageIsInTheUsersLanguageAndSaysWhichItIs) {
-  GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window_));
-  GtkStack* stack = GTK_STACK(gtk_bin_get_child(GTK_BIN(overlay)));
+  GtkStack* stack = view_stack();
   auto* service = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
   WebKitWebView* page = wait_for_program_page(stack, service);
   ASSERT_TRUE(page);
