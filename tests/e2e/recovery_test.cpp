@@ -104,6 +104,34 @@ class RecoveryTest : public ProgramFixture {
   bool released_ = false;
 };
 
+// A popup shares the web process of the page that opened it. When that
+// process dies, the popup's page is gone for good: the popup closes, and the
+// main window loads the service again.
+TEST_F(RecoveryTest, APopupWhoseProcessDiedClosesAndTheServiceComesBack) {
+  server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [this](const HttpRequest& request) {
+    if (request.path() == "/popup.html") {
+      return HttpResponse{200, "text/html; charset=utf-8", "<title>Popup</title>"};
+    }
+    if (request.path() != "/") return HttpResponse{200, "text/plain", "ok"};
+    const int load = ++loads_;
+    std::string page = service_page(load);
+    if (load == 1) {
+      page += "<script>window.open('/popup.html', '_blank', 'width=300,height=200');</script>";
+    }
+    return HttpResponse{200, "text/html; charset=utf-8", page};
+  });
+  ASSERT_TRUE(server_->listening());
+  start(environment());
+  ASSERT_TRUE(main_window());
+  ASSERT_EQ(ready(1), greeting(1)) << program_->standard_error();
+  ASSERT_TRUE(display_.wait_for_window("Popup", 30s)) << program_->standard_error();
+
+  ASSERT_GE(kill_web_content(), 1u);
+  EXPECT_TRUE(display_.wait_until_gone("Popup", 20s)) << "the popup stayed, blank";
+  EXPECT_EQ(ready(2), greeting(2)) << program_->standard_error();
+  EXPECT_TRUE(program_->running());
+}
+
 TEST_F(RecoveryTest, ADeadPageLosesItsCloseVetoAtOnce) {
   serve_service(/*hold_reloads=*/true);
   start(environment());

@@ -62,6 +62,7 @@ class PopupWindow {
   static void on_geometry(GObject*, GParamSpec*, gpointer self);
   static void on_title(GObject*, GParamSpec*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void on_page_close(WebKitWebView*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
@@ -104,6 +105,7 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener) : owner_(owner) {
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
   g_signal_connect(web_view_, "notify::title", G_CALLBACK(on_title), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_process_gone), this);
   g_signal_connect(webkit_web_view_get_window_properties(web_view_), "notify::geometry",
                    G_CALLBACK(on_geometry), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -180,6 +182,16 @@ void PopupWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const gchar* uri = webkit_web_view_get_uri(web_view);
   static_cast<PopupWindow*>(data)->strip_.show(origin_strip(uri ? uri : "", nullptr));
+}
+
+void PopupWindow::on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer data) {
+  // The popup's page died with the process it shares with its opener, and
+  // nothing of it can come back: a sign-in or a payment starts over from the
+  // service, which the main window loads again. A window left blank would
+  // only wait to be closed by hand.
+  auto* self = static_cast<PopupWindow*>(data);
+  if (!self->destroyed_) gtk_widget_destroy(self->window_);
 }
 
 void PopupWindow::on_page_close(WebKitWebView*, gpointer data) {
