@@ -210,6 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"GzipLargerThanItsContent", kNoise, gzip(kNoise), "gzip", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "x", as an attachment named after the last part of the request's path.
+HttpResponse attachment_named_after(const HttpRequest& request) {
+  const auto slash = request.path().rfind('/');
+  return HttpResponse{200,
+                      "text/plain",
+                      "x",
+                      {{"Content-Disposition",
+                        "attachment; filename=\"" + request.path().substr(slash + 1) + "\""}}};
+}
+
 // Downloads that no user action started, then one after a click: only what
 // `saved` names, and the clicked one, are saved.
 struct AutomaticCase {
@@ -239,12 +249,7 @@ TEST_P(AutomaticDownloadTest, SaveOnlyWhatTheUserCouldHaveWanted) {
                            "</script></body>";
   server_ = std::make_unique<LoopbackServer>(QELVO_E2E_PORT, [page](const HttpRequest& request) {
     if (request.path() == "/") return HttpResponse{200, "text/html; charset=utf-8", page};
-    const auto slash = request.path().rfind('/');
-    return HttpResponse{200,
-                        "text/plain",
-                        "x",
-                        {{"Content-Disposition",
-                          "attachment; filename=\"" + request.path().substr(slash + 1) + "\""}}};
+    return attachment_named_after(request);
   });
   ASSERT_TRUE(server_->listening());
   start(environment());
@@ -303,12 +308,7 @@ TEST_F(DownloadFixture, KeysTypedIntoThePageLetNoDownloadThrough) {
             document.createElement('iframe'), { src: `/auto/k${i++}.bin` })), 500);
       </script>)"};
     }
-    const auto slash = request.path().rfind('/');
-    return HttpResponse{200,
-                        "text/plain",
-                        "x",
-                        {{"Content-Disposition",
-                          "attachment; filename=\"" + request.path().substr(slash + 1) + "\""}}};
+    return attachment_named_after(request);
   });
   ASSERT_TRUE(remote.listening());
   serve({{"/", "<input id=box autofocus style='width: 90vw'><iframe src='http://127.0.0.1:" +

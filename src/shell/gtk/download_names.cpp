@@ -7,7 +7,6 @@ namespace qelvo::shell::gtk {
 namespace {
 
 constexpr const char* kFallbackName = "download";
-constexpr std::string_view kEnginesPartName = ".wkdownload";
 constexpr int kMostCopies = 9999;
 // NAME_MAX is 255 bytes, and the engine writes a running download beside the
 // final file under the same name with ".wkdownload" added; a free name may

@@ -9,6 +9,10 @@
 
 namespace qelvo::shell::gtk {
 
+// What the engine adds to a download's name for the file it writes while the
+// download runs.
+inline constexpr std::string_view kEnginesPartName = ".wkdownload";
+
 // A single file name: no folders, no control characters, no characters that
 // reorder or hide text, no leading dots, not empty, and short enough for a
 // " (NNNN)" and the engine's ".wkdownload" to fit within NAME_MAX, and never

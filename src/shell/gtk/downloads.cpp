@@ -14,9 +14,6 @@ namespace qelvo::shell::gtk {
 
 namespace {
 
-// What the engine writes a running download to, beside the final name.
-constexpr const char* kEnginesPartName = ".wkdownload";
-
 // The XDG download folder, or ~/Downloads when the user has none set.
 std::filesystem::path download_folder() {
   if (const gchar* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return folder;
@@ -70,7 +67,7 @@ Downloads::~Downloads() {
     webkit_download_cancel(download);
     if (running.created && !running.path.empty()) {
       g_remove(running.path.c_str());
-      g_remove((running.path.string() + kEnginesPartName).c_str());
+      g_remove((running.path.string() + std::string(kEnginesPartName)).c_str());
     }
     g_object_unref(download);
   }

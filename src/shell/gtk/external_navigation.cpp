@@ -11,8 +11,7 @@ namespace {
 // this leaves room for a handler that waits a moment first.
 constexpr gint64 kGestureMicroseconds = G_USEC_PER_SEC;
 
-}  // namespace
-
+// Whether the web view shows `address` itself, rather than another program.
 bool engine_shows(std::string_view address) {
   constexpr std::array<std::string_view, 6> kShown = {"http", "https", "file",
                                                       "data", "blob",  "about"};
@@ -27,6 +26,8 @@ bool engine_shows(std::string_view address) {
   }
   return false;
 }
+
+}  // namespace
 
 ExternalNavigations::ExternalNavigations(WebKitWebView* web_view,
                                          std::function<void(std::string)> open)

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace qelvo::shell::gtk {
 
@@ -36,8 +35,5 @@ class ExternalNavigations {
   std::function<void(std::string)> open_;
   gint64 gesture_ = 0;  // monotonic time of the last click not yet used
 };
-
-// Whether the web view shows `address` itself, rather than another program.
-bool engine_shows(std::string_view address);
 
 }  // namespace qelvo::shell::gtk
