@@ -4,6 +4,8 @@
 // installed for the current user, with no loader beside the program.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 
 #include "fake_runtime.h"
 #include "webview2_run.h"
@@ -521,6 +523,90 @@ TEST_F(WebView2Run, AFailedBrowserIsMadeAgainOnceItsProcessHasGone) {
   }
 }
 
+// A document of another site in the window gets a strip of the program's
+// own above the web view, naming its origin; the web view's bounds give it
+// room, and it goes with the next document of the service or the program's
+// own page. Its button brings the service back.
+TEST_F(WebView2Run, AnotherSitesDocumentGetsTheOriginStripAboveTheWebView) {
+  struct Strip {
+    bool shown;
+    RECT place;
+    std::string rest;  // its text, the warning and the button
+  };
+  const auto parse_strip = [](const std::string& line) {
+    Strip strip{};
+    int shown = 0;
+    std::istringstream in(line.substr(6));
+    in >> shown >> strip.place.left >> strip.place.top >> strip.place.right >> strip.place.bottom;
+    std::getline(in, strip.rest);
+    strip.shown = shown != 0;
+    if (!strip.rest.empty()) strip.rest.erase(0, 1);
+    return strip;
+  };
+  const auto parse_bounds = [](const std::string& line) {
+    RECT bounds{};
+    std::istringstream(line.substr(11)) >> bounds.left >> bounds.top >> bounds.right >>
+        bounds.bottom;
+    return bounds;
+  };
+  const std::string service = kServiceUrl;
+  const std::string button = " button=\"Back to QelvoChat\"";
+  const struct {
+    const char* name;
+    std::vector<std::string> steps;   // each ends with "strip"
+    std::vector<std::string> strips;  // "" for none, else what it says
+  } cases[] = {
+      {"another site, a resize, another, then the button",
+       {"strip", "commit http://elsewhere.test:8080/sign-in", "strip", "resize 700 500", "strip",
+        "commit https://xn--qelv-4qa.test/", "strip", "strip-back", "wait-call Navigate " + service,
+        "commit " + service, "strip"},
+       {"none", "\"http://elsewhere.test:8080\" warning=1" + button,
+        "\"http://elsewhere.test:8080\" warning=1" + button,
+        "\"https://xn--qelv-4qa.test\" warning=0" + button, ""}},
+      {"another site, then the stopped page",
+       {"commit https://elsewhere.test/", "strip", "process-failed 1", "process-failed 1",
+        "process-failed 1", "wait-call NavigateToString", "strip"},
+       {"\"https://elsewhere.test\" warning=0" + button, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> page = c.steps;
+    page.insert(page.end(), {R"(post {"cmd":"greet","callback":11,"error":12,"name":"back"})",
+                             "sleep 300", "close-window"});
+    ASSERT_EQ(run(page), 0) << error_output_;
+    const auto log = calls();
+
+    // Each look at the strip, beside the web view's bounds at that moment.
+    std::vector<std::string> said;
+    std::optional<RECT> bounds;
+    for (const auto& line : log) {
+      if (starts_with(line, "put_Bounds ")) bounds = parse_bounds(line);
+      if (!starts_with(line, "strip ")) continue;
+      ASSERT_TRUE(bounds) << line;
+      if (line == "strip none") {
+        said.push_back("none");
+        EXPECT_EQ(bounds->top, 0) << line;
+        continue;
+      }
+      const Strip strip = parse_strip(line);
+      said.push_back(strip.shown ? strip.rest : "");
+      if (strip.shown) {
+        // Across the top of the client area, and the web view below it.
+        EXPECT_EQ(strip.place.left, 0) << line;
+        EXPECT_EQ(strip.place.top, 0) << line;
+        EXPECT_GT(strip.place.bottom, 16) << line;
+        EXPECT_EQ(strip.place.right, bounds->right) << line;
+        EXPECT_EQ(bounds->top, strip.place.bottom) << line;
+      } else {
+        EXPECT_EQ(bounds->top, 0) << line;
+      }
+    }
+    EXPECT_EQ(said, c.strips);
+    EXPECT_EQ(scripts_with("window[\"_11\"](\"Hello, back! "),
+              c.strips.back().empty() && calls_to("NavigateToString ").empty() ? 1u : 0u);
+  }
+}
+
 // The stopped page is in the user's interface language, the one the web view
 // is given. CTest runs this case a second time under a Chinese one, named in
 // QELVO_TEST_UI_LANGUAGE, so that a language Wine did not take fails here
@@ -530,7 +616,9 @@ TEST_F(WebView2Run, TheStoppedPageIsInTheUsersInterfaceLanguage) {
   LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), language, 32,
                    LOCALE_ALLOW_NEUTRAL_NAMES);
   const char* wanted = std::getenv("QELVO_TEST_UI_LANGUAGE");
-  if (wanted) ASSERT_EQ(utf8(language), wanted);
+  if (wanted) {
+    ASSERT_EQ(utf8(language), wanted);
+  }
   const bool chinese = utf8(language) == "zh-CN";
 
   ASSERT_EQ(run({"process-failed 1", "process-failed 1", "process-failed 1", "close-window"}), 0)

@@ -11,9 +11,10 @@ OriginStripBar::OriginStripBar(std::function<void()> back) : back_(std::move(bac
   gtk_style_context_add_class(gtk_widget_get_style_context(warning_), "warning");
   gtk_widget_set_no_show_all(warning_, TRUE);
   origin_ = gtk_label_new("");
-  // The start of an origin is what tells sites apart: cut from the end, and
-  // let the user select it to see or copy it whole.
-  gtk_label_set_ellipsize(GTK_LABEL(origin_), PANGO_ELLIPSIZE_END);
+  // What tells a look-alike from the real site is the end of its host
+  // ("chat.qelvo.example.attacker.test"): cut from the start, and let the
+  // user select it to see or copy it whole.
+  gtk_label_set_ellipsize(GTK_LABEL(origin_), PANGO_ELLIPSIZE_START);
   gtk_label_set_selectable(GTK_LABEL(origin_), TRUE);
   gtk_widget_set_can_focus(origin_, FALSE);
   gtk_label_set_xalign(GTK_LABEL(origin_), 0);

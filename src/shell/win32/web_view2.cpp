@@ -82,9 +82,8 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan, FirstPage firs
 
   if (done = apply_settings(entry); !done) return done;
   if (entry.theme) set_color_scheme(*entry.theme);
-  RECT client{};
-  GetClientRect(handle, &client);
-  if (done = step(controller_->put_Bounds(client), "the web view's bounds could not be set");
+  if (done = step(controller_->put_Bounds(window_.web_view_area()),
+                  "the web view's bounds could not be set");
       !done) {
     return done;
   }

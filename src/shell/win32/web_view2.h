@@ -25,8 +25,9 @@ class WebView2 final : public WebViewHost {
   ~WebView2() override;
 
   void evaluate_script(const std::string& script);
-  // The address the web view shows now; empty when it has none.
   void set_color_scheme(Theme theme);
+  // Leaves whatever is shown for the service's address.
+  void load_service();
 
   // The browser process behind this web view has ended and let go of the
   // data folder, or the runtime cannot tell us when it does (a runtime
@@ -40,7 +41,7 @@ class WebView2 final : public WebViewHost {
 
  private:
   WebView2(Win32NativeWindow& window, const WindowSpec& plan)
-      : window_(window), service_address_(plan.address.href()) {}
+      : window_(window), service_url_(plan.address), service_address_(plan.address.href()) {}
 
   Result<void, std::string> build(const WindowSpec& plan, FirstPage first);
   Result<void, std::string> create_environment(const WindowSpec& plan);
@@ -63,6 +64,7 @@ class WebView2 final : public WebViewHost {
   void release();
 
   Win32NativeWindow& window_;
+  const url::Url service_url_;
   const std::string service_address_;
   ComPtr<wv2::ICoreWebView2Environment> environment_;
   ComPtr<wv2::ICoreWebView2Controller> controller_;

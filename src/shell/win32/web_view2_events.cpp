@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "shell/content_source.h"
+#include "shell/origin_strip.h"
 #include "shell/page_channel.h"
 #include "shell/win32/com_objects.h"
 #include "shell/win32/process_failure.h"
@@ -128,7 +129,13 @@ void WebView2::on_content_loading() {
   LPWSTR source = nullptr;
   std::string address;
   if (SUCCEEDED(web_view_->get_Source(&source))) address = take_text(source);
+  // The program's own page is no other site, whatever Source says of it.
+  window_.show_origin_strip(stopped_page_up_ ? std::nullopt : origin_strip(address, &service_url_));
   window_.show_document(documents_.committed(std::move(address)));
+}
+
+void WebView2::load_service() {
+  if (web_view_) web_view_->Navigate(to_wide(service_address_).c_str());
 }
 
 void WebView2::on_navigation_starting(const std::string& address) {
@@ -142,6 +149,7 @@ void WebView2::on_navigation_starting(const std::string& address) {
 
 HRESULT WebView2::show_stopped_page() {
   stopped_page_up_ = true;
+  window_.show_origin_strip(std::nullopt);
   return web_view_->NavigateToString(stopped_page_html(service_address_).c_str());
 }
 

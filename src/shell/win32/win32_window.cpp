@@ -13,6 +13,7 @@
 #include "shell/win32/dpi.h"
 #include "shell/win32/file_drop.h"
 #include "shell/win32/frame_theme.h"
+#include "shell/win32/origin_strip_bar.h"
 #include "shell/win32/system_functions.h"
 #include "shell/win32/web_view2.h"
 
@@ -239,6 +240,8 @@ LRESULT Win32NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lp
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       }
+      // The strip's height follows the DPI even where the size stays.
+      lay_out_children();
       raise(ScaleChanged{scale_for_dpi(dpi_), inner_size()});
       return 0;
     }

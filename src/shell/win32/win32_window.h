@@ -8,11 +8,13 @@
 #include <optional>
 
 #include "shell/first_window_fit.h"
+#include "shell/origin_strip.h"
 #include "shell/window_layer.h"
 
 namespace qelvo::shell::win32 {
 
 class FileDropTarget;
+class OriginStripBar;
 class WebView2;
 
 // What a new web view shows first.
@@ -94,6 +96,12 @@ class Win32NativeWindow : public NativeWindow {
   void post_focus(bool focused);
   // Drops on the web view's own child windows come to us instead.
   void take_over_file_drop();
+  // The strip above the web view: shown for a document that is not the
+  // service's, hidden for none.
+  void show_origin_strip(const std::optional<StripText>& text);
+  // The part of the client area that the web view fills: all of it, less
+  // the strip while it is shown.
+  RECT web_view_area() const;
 
   // The window class every program window belongs to.
   static constexpr const wchar_t* kClassName = L"Window Class";
@@ -117,6 +125,8 @@ class Win32NativeWindow : public NativeWindow {
   void raise(const WindowChange& change);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   void report_size_and_position();
+  // Places the strip and the web view in the client area.
+  void lay_out_children();
   void on_destroyed();
   void post_restart();
 
@@ -133,6 +143,7 @@ class Win32NativeWindow : public NativeWindow {
   FileDropTarget* file_drop_ = nullptr;
   WebViewHost* web_view_host_ = nullptr;
   std::unique_ptr<WebView2> web_view_;
+  std::unique_ptr<OriginStripBar> strip_;  // made the first time it is shown
   std::optional<WindowSpec> plan_;
   // A new web view is to be made, showing this first.
   std::optional<FirstPage> pending_restart_;

@@ -12,6 +12,7 @@
 #include "shell/pixels.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/file_drop.h"
+#include "shell/win32/origin_strip_bar.h"
 #include "shell/win32/web_view2.h"
 
 namespace qelvo::shell::win32 {
@@ -106,6 +107,38 @@ void Win32NativeWindow::show_document(DocumentShown shown) {
   raise(shown);
 }
 
+void Win32NativeWindow::show_origin_strip(const std::optional<StripText>& text) {
+  if (!window_ || (!text && !strip_)) return;
+  if (!strip_) {
+    strip_ = std::make_unique<OriginStripBar>(window_, [this] {
+      if (web_view_) web_view_->load_service();
+    });
+  }
+  const bool was_shown = strip_->shown();
+  strip_->show(text);
+  // A new origin may need the room differently even when the strip stays.
+  if (text || was_shown) lay_out_children();
+}
+
+RECT Win32NativeWindow::web_view_area() const {
+  RECT area{};
+  if (window_) GetClientRect(window_, &area);
+  if (strip_ && strip_->shown()) {
+    area.top = std::min(area.bottom, area.top + OriginStripBar::height_for(dpi_));
+  }
+  return area;
+}
+
+void Win32NativeWindow::lay_out_children() {
+  if (!window_) return;
+  if (strip_ && strip_->shown()) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    strip_->place(client.right - client.left, dpi_);
+  }
+  if (web_view_host_) web_view_host_->on_parent_resized(web_view_area());
+}
+
 void Win32NativeWindow::take_over_file_drop() {
   if (!file_drop_ || !window_) return;
   // Attached again now that the web view's child windows exist.
@@ -162,12 +195,12 @@ LRESULT CALLBACK Win32NativeWindow::web_view_hook(HWND window, UINT message, WPA
                                                   LPARAM lparam, UINT_PTR, DWORD_PTR data) {
   auto* host = reinterpret_cast<WebViewHost*>(data);
   switch (message) {
-    case WM_SIZE: {
-      RECT client{};
-      GetClientRect(window, &client);
-      host->on_parent_resized(client);
+    case WM_SIZE:
+      if (auto* self =
+              reinterpret_cast<Win32NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+        self->lay_out_children();
+      }
       break;
-    }
     case WM_SETFOCUS:
     case WM_ENTERSIZEMOVE:
       host->on_parent_focused();

@@ -49,6 +49,11 @@
 //     focus | blur       the web view gains or loses the focus
 //     resize <w> <h>     the parent window gets a new outer size
 //     close-box          a click on the parent window's close box
+//     strip              records the origin strip above the web view, as
+//                        "strip <shown 0|1> <left> <top> <right> <bottom>
+//                        <its text> warning=<0|1> button=<text>" in the
+//                        parent's client coordinates, or "strip none"
+//     strip-back         a click on the strip's button
 //     process-failed <kind>  one of the runtime's processes fails: ProcessFailed
 //                        with that kind (0 the browser: the controller is then
 //                        closed, as the runtime's is; 1 the page's renderer;
@@ -933,6 +938,57 @@ class Environment final : public Object<wv2::ICoreWebView2Environment5> {
   ComPtr<wv2::ICoreWebView2BrowserProcessExitedEventHandler> browser_exited_;
 };
 
+// The parent's child window of the program's origin strip, if there is one.
+HWND find_strip(HWND parent) {
+  return parent ? FindWindowExW(parent, nullptr, L"QelvoOriginStrip", nullptr) : nullptr;
+}
+
+std::string window_text(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text_or_null(text);
+}
+
+void record_strip(HWND parent) {
+  const HWND strip = find_strip(parent);
+  if (!strip) {
+    record("strip none");
+    return;
+  }
+  RECT place{};
+  GetWindowRect(strip, &place);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+  std::string line =
+      "strip " + std::to_string((GetWindowLongW(strip, GWL_STYLE) & WS_VISIBLE) != 0);
+  for (LONG edge : {place.left, place.top, place.right, place.bottom}) {
+    line += " " + std::to_string(edge);
+  }
+  line += " " + window_text(strip);
+  bool warning = false;
+  std::string button = "none";
+  for (HWND child = GetWindow(strip, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t kind[32] = {};
+    GetClassNameW(child, kind, 32);
+    const bool visible = (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (_wcsicmp(kind, L"Button") == 0) {
+      button = window_text(child);
+    } else if (visible && window_text(child) == "\"Not secure\"") {
+      warning = true;
+    }
+  }
+  record(line + " warning=" + std::to_string(warning) + " button=" + button);
+}
+
+void click_strip_button(HWND parent) {
+  const HWND strip = find_strip(parent);
+  const HWND button = strip ? FindWindowExW(strip, nullptr, L"Button", nullptr) : nullptr;
+  if (button) {
+    SendMessageW(button, BM_CLICK, 0, 0);
+  } else {
+    record("strip button not found");
+  }
+}
+
 // The environment made last: the one whose browser the script ends.
 ComPtr<Environment> the_environment;
 
@@ -993,6 +1049,10 @@ void run_steps() {
       std::istringstream(step.argument) >> width >> height;
       SetWindowPos(state.parent, nullptr, 0, 0, width, height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (step.action == "strip") {
+      record_strip(state.parent);
+    } else if (step.action == "strip-back") {
+      click_strip_button(state.parent);
     } else if (step.action == "close-window") {
       PostMessageW(state.parent, WM_CLOSE, 0, 0);
     } else if (step.action == "close-box") {
