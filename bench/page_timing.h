@@ -15,10 +15,17 @@ inline constexpr const char* kPageTiming = R"(<script>
 </script>
 )";
 
-// The page's side of the minimal echo program: `echoCall(script)` posts the
-// script made for a fresh id and settles when the program hands it back, and
-// `bareEcho(id)` is the least script that does that.
+// The page's side of the minimal echo program: `echoPost(text)` hands it a
+// text, straight to its handler or, where the handler lives in a script world
+// of its own (--same-work), as an event on the document; `echoCall(script)`
+// posts the script made for a fresh id and settles when the program hands it
+// back, and `bareEcho(id)` is the least script that does that.
 inline constexpr const char* kEchoHelpers = R"(<script>
+  const echoHandler = window.webkit && window.webkit.messageHandlers &&
+      window.webkit.messageHandlers.echo;
+  const echoPost = echoHandler
+      ? (text) => echoHandler.postMessage(text)
+      : (text) => document.dispatchEvent(new CustomEvent('qelvo-echo', { detail: text }));
   const echoGreeting = JSON.stringify("Hello, World! You've been greeted from C++!");
   const echoPending = new Map();
   let echoNextId = 1;
@@ -30,7 +37,7 @@ inline constexpr const char* kEchoHelpers = R"(<script>
   const echoCall = (script) => new Promise((resolve) => {
     const id = echoNextId++;
     echoPending.set(id, resolve);
-    window.webkit.messageHandlers.echo.postMessage(script(id));
+    echoPost(script(id));
   });
   const bareEcho = (id) => 'window.__echo(' + id + ',' + echoGreeting + ')';
 </script>

@@ -37,7 +37,7 @@ inline std::string protocol_costs_page() {
     });
     define(ok, resolve);
     define(error, reject);
-    window.webkit.messageHandlers.echo.postMessage(reply(ok));
+    echoPost(reply(ok));
   });
   const shapes = {
     bare: () => echoCall(bareEcho),

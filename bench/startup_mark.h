@@ -11,6 +11,15 @@ namespace qelvo::bench {
 
 inline constexpr const char* kStartupMark = "startup-mark ";
 
+// The same phase marks as our program's (shell/startup_marks.h), for the
+// phases that the minimal program has too.
+inline void mark_phase(const char* phase) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(stderr, "startup-phase %s %lld\n", phase,
+               static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+}
+
 inline void write_startup_mark() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -7,6 +7,7 @@
 #include "bridge/program_bridge.h"
 #include "settings/app_settings.h"
 #include "shell/shell.h"
+#include "shell/startup_marks.h"
 
 namespace qelvo {
 
@@ -22,8 +23,10 @@ int report_start_failure(const std::string& description) {
 
 int program_main(int argc, char** argv, std::string_view service_url,
                  const std::function<void(shell::ShellBuilder&)>& adjust) {
+  shell::startup_mark("main");
   auto built = build_app_settings(service_url);
   if (!built) return report_start_failure(built.error());
+  shell::startup_mark("settings built");
   return run_program(argc, argv, std::move(built).value(), adjust);
 }
 

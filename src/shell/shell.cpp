@@ -7,6 +7,7 @@
 #include "shell/data_folder.h"
 #include "shell/label.h"
 #include "shell/running_copy.h"
+#include "shell/startup_marks.h"
 
 namespace qelvo::shell {
 
@@ -26,6 +27,7 @@ Result<Shell::Started, std::string> Shell::start() {
   const std::vector<WindowEntry>& pending = settings_.windows;
 
   if (auto loop = platform_->create_event_loop(); !loop) return fail(loop.take_error());
+  startup_mark("toolkit up");
   ui_thread_ = std::this_thread::get_id();
 
   // Captured and kept; the program has no command-line options.
@@ -39,6 +41,7 @@ Result<Shell::Started, std::string> Shell::start() {
       key,
       [this](const std::string& activation_token) { return bring_to_front(activation_token); });
   if (found == Platform::RunningCopy::kHandedOver) return Started::kHandedOver;
+  startup_mark("running copy looked up");
 
   if (const auto* patterns = std::get_if<FileScopePatterns>(&settings_.file_scope)) {
     file_scope_ = std::make_unique<FileScope>(patterns->allow);
@@ -110,6 +113,7 @@ Result<void, ShellError> Shell::create_window(const WindowEntry& entry,
       .events = window.get(),
   };
 
+  startup_mark("page scripts built");
   auto native = platform_->create_window(plan);
   if (!native) return fail(native.take_error());
   window->attach(std::move(native).value());

@@ -3,6 +3,7 @@
 // stopped), the service load, and recovery after the page's process died.
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/stopped_page.h"
+#include "shell/startup_marks.h"
 
 namespace qelvo::shell::gtk {
 
@@ -72,7 +73,9 @@ bool GtkNativeWindow::at_service(const std::string& address) const {
 void GtkNativeWindow::load_service() {
   if (!web_view_) return;
   loading_service_ = true;
+  startup_mark("window set up");
   webkit_web_view_load_uri(web_view_, service_address_.href().c_str());
+  startup_mark("first request sent");
 }
 
 void GtkNativeWindow::load_failed(bool before_commit, Unreachable reason,

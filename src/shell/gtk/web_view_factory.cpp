@@ -7,6 +7,7 @@
 #include "shell/gtk/spelling.h"
 #include "shell/gtk/web_process_sandbox.h"
 #include "shell/path_text.h"
+#include "shell/startup_marks.h"
 
 namespace qelvo::shell::gtk {
 
@@ -42,6 +43,7 @@ WebKitWebContext* make_context(const WindowSpec& plan) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
   // Before the context starts any web process: the engine refuses it later.
   sandbox_web_processes(context);
+  startup_mark("sandbox answered");
 
   if (plan.data_folder) {
     const std::string cookies = joined_path(*plan.data_folder, "cookies.sqlite");
@@ -59,6 +61,7 @@ WebKitWebContext* make_context(const WindowSpec& plan) {
     webkit_web_context_set_preferred_languages(context, list.data());
   }
   check_spelling(context);
+  startup_mark("spelling set");
   return context;
 }
 
@@ -118,6 +121,7 @@ WebKitWebView* make_web_view(const WindowSpec& plan, std::string_view secret) {
   webkit_user_content_manager_register_script_message_handler_in_world(content, kMessageChannel,
                                                                        kChannelWorld);
   g_object_unref(content);
+  startup_mark("web view made");
   return web_view;
 }
 

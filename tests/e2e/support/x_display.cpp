@@ -298,6 +298,18 @@ void Screenshot::keep(const std::string& name) const {
   if (folder && *folder) write_png(std::string(folder) + "/" + name + ".png");
 }
 
+namespace {
+
+std::array<unsigned char, 3> rgb_at(XImage* image, int x, int y) {
+  const unsigned long pixel = XGetPixel(image, x, y);
+  // Xvfb's 24-bit TrueColor visual: 8 bits each, red highest.
+  return {static_cast<unsigned char>((pixel & image->red_mask) >> 16),
+          static_cast<unsigned char>((pixel & image->green_mask) >> 8),
+          static_cast<unsigned char>(pixel & image->blue_mask)};
+}
+
+}  // namespace
+
 std::optional<Screenshot> VirtualDisplay::capture(unsigned long window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) {
@@ -312,15 +324,26 @@ std::optional<Screenshot> VirtualDisplay::capture(unsigned long window) {
   shot.rgb.reserve(static_cast<size_t>(shot.width) * shot.height * 3);
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      // Xvfb's 24-bit TrueColor visual: 8 bits each, red highest.
-      shot.rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> 16));
-      shot.rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> 8));
-      shot.rgb.push_back(static_cast<unsigned char>(pixel & image->blue_mask));
+      const auto rgb = rgb_at(image, x, y);
+      shot.rgb.insert(shot.rgb.end(), rgb.begin(), rgb.end());
     }
   }
   XDestroyImage(image);
   return shot;
+}
+
+std::optional<std::array<unsigned char, 3>> VirtualDisplay::pixel(unsigned long window, int x,
+                                                                  int y) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable ||
+      x < 0 || y < 0 || x >= attributes.width || y >= attributes.height) {
+    return std::nullopt;
+  }
+  XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  const auto rgb = rgb_at(image, 0, 0);
+  XDestroyImage(image);
+  return rgb;
 }
 
 bool VirtualDisplay::click(unsigned long window, int x, int y, unsigned button) {

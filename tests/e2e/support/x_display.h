@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -90,6 +91,9 @@ class VirtualDisplay {
   bool wait_until_viewable(unsigned long window, std::chrono::seconds timeout);
   // What the window shows now.
   std::optional<Screenshot> capture(unsigned long window);
+  // One pixel of it, red, green and blue: cheap enough to ask every
+  // millisecond.
+  std::optional<std::array<unsigned char, 3>> pixel(unsigned long window, int x, int y);
   // A click at a point of the window, through the XTEST extension, as if
   // from the pointer device: `button` 1 is the left one, 3 the right one.
   bool click(unsigned long window, int x, int y, unsigned button = 1);
