@@ -239,10 +239,10 @@ constexpr const char* kStartupPhases[] = {
     "running copy looked up",
     "page scripts built",
     "sandbox answered",
-    "spelling set",
     "web view made",
     "window set up",
     "first request sent",
+    "spelling set",
 };
 
 // When each phase was first marked, in ms after `started`.

@@ -10,8 +10,9 @@
 // engine feature that ours turns on, each in the least code it takes, so that
 // what is left between the two programs is our own: the sandbox, a data folder
 // with its cache and cookie file, the user's languages, spell checking in
-// them, an agent with the application's name, and the handler in a script
-// world of its own that the page reaches through an event on the document.
+// them, an agent with the application's name, media streams, windows opened
+// without a click, and the handler in a script world of its own that the page
+// reaches through an event on the document.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -114,8 +115,10 @@ int main(int argc, char** argv) {
               : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
   if (same_work) {
     g_object_unref(context);
-    webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(web_view),
-                                                            "Minimal", nullptr);
+    WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+    webkit_settings_set_user_agent_with_application_details(settings, "Minimal", nullptr);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     WebKitUserScript* relay = webkit_user_script_new_for_world(
         kRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);

@@ -7,8 +7,10 @@
 #include "shell/gtk/browsing_defaults.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/page_shortcuts.h"
+#include "shell/gtk/spelling.h"
 #include "shell/gtk/web_view_factory.h"
 #include "shell/pixels.h"
+#include "shell/startup_marks.h"
 
 namespace qelvo::shell::gtk {
 
@@ -115,6 +117,11 @@ Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(
   }
   window->connect_signals();
   window->load_service();
+  // Loading the dictionaries takes the UI thread tens of milliseconds, which
+  // the first request need not wait for: they are ready long before anyone
+  // types into the page, and popups share this context.
+  check_spelling(webkit_web_view_get_context(window->web_view_));
+  startup_mark("spelling set");
   if (plan.entry->visible) gtk_widget_show_all(window->window_);
   gtk_widget_grab_focus(GTK_WIDGET(window->web_view_));
   return std::unique_ptr<NativeWindow>(std::move(window));
@@ -154,12 +161,17 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   external_ = std::make_unique<ExternalNavigations>(web_view_, [this](std::string address) {
     if (events_) events_->on_external_navigation(std::move(address));
   });
-  unreachable_ =
-      std::make_unique<UnreachablePage>(GTK_STACK(stack_), web_view_, [this] { load_service(); });
-  stopped_ = std::make_unique<ProgramPage>(GTK_STACK(stack_), web_view_, [this] {
-    if (events_) events_->on_user_reload();
-    load_service();
-  });
+  // A page of our own in a new view, after the old one's process died.
+  const auto renewed = [this](WebKitWebView* page) { watch_focus(GTK_WIDGET(page)); };
+  unreachable_ = std::make_unique<UnreachablePage>(
+      GTK_STACK(stack_), web_view_, [this] { load_service(); }, renewed);
+  stopped_ = std::make_unique<ProgramPage>(
+      GTK_STACK(stack_), web_view_,
+      [this] {
+        if (events_) events_->on_user_reload();
+        load_service();
+      },
+      renewed);
   theme_ = entry_.theme.value_or(system_theme());
   last_scale_ = scale_factor();
   if (entry_.file_drop_enabled) {
@@ -239,10 +251,8 @@ void GtkNativeWindow::connect_signals() {
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
-  g_signal_connect(web_view_, "focus-in-event", G_CALLBACK(on_focus_in), this);
-  g_signal_connect(web_view_, "focus-out-event", G_CALLBACK(on_focus_out), this);
-  g_signal_connect(shortcuts_->find_entry(), "focus-in-event", G_CALLBACK(on_focus_in), this);
-  g_signal_connect(shortcuts_->find_entry(), "focus-out-event", G_CALLBACK(on_focus_out), this);
+  watch_focus(GTK_WIDGET(web_view_));
+  watch_focus(shortcuts_->find_entry());
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -316,6 +326,11 @@ void GtkNativeWindow::on_scale_factor(GObject*, GParamSpec*, gpointer data) {
   if (scale == self->last_scale_) return;
   self->last_scale_ = scale;
   self->raise(ScaleChanged{scale, self->inner_size()});
+}
+
+void GtkNativeWindow::watch_focus(GtkWidget* widget) {
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), this);
 }
 
 gboolean GtkNativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {

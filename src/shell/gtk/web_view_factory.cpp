@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "shell/gtk/ipc_script.h"
-#include "shell/gtk/spelling.h"
 #include "shell/gtk/web_process_sandbox.h"
 #include "shell/path_text.h"
 #include "shell/startup_marks.h"
@@ -60,8 +59,6 @@ WebKitWebContext* make_context(const WindowSpec& plan) {
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context, list.data());
   }
-  check_spelling(context);
-  startup_mark("spelling set");
   return context;
 }
 
