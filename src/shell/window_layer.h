@@ -102,7 +102,9 @@ struct WindowSpec {
   const WindowEntry* entry = nullptr;
   url::Url address;
   std::optional<std::string> data_folder;  // UTF-8, the system's spelling
-  const RgbaIcon* icon = nullptr;          // none: the platform's default
+  // None: the platform's default. Outlives the window, which may read its
+  // pixels for as long as it lives.
+  const RgbaIcon* icon = nullptr;
   // Scripts run in every document before the page's own, in this order.
   std::vector<std::string> page_scripts;
   // The local-content scheme's pages go over "http" rather than "https".

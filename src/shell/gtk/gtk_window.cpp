@@ -17,12 +17,13 @@ namespace qelvo::shell::gtk {
 namespace {
 
 GdkPixbuf* make_pixbuf(const RgbaIcon& icon) {
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  g_bytes_unref(bytes);
-  return pixbuf;
+  // The pixels stay where the settings keep them, which outlive every
+  // window: a copy would hold another megabyte for as long as the program
+  // runs. (A pixbuf over GBytes would not do: GTK asks it for writable
+  // pixels, and it copies them then.) Nothing writes to a window's icon.
+  return gdk_pixbuf_new_from_data(const_cast<guchar*>(icon.rgba.data()), GDK_COLORSPACE_RGB, TRUE,
+                                  8, static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                  static_cast<int>(icon.width * 4), nullptr, nullptr);
 }
 
 // The desktop's light or dark preference as GTK knows it.
