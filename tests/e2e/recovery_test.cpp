@@ -2,7 +2,8 @@
 // page, as it does after a crash or when the system runs short of memory: the
 // process is killed from outside, and the window loads the service again with
 // its bridge, drops the dead page's close veto at once, and after three deaths
-// within a minute shows a page of its own whose Reload brings the service back.
+// within a minute shows a page of its own whose Reload brings the service back;
+// that page comes back when its own process dies.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/own_page_button.h"
@@ -86,6 +89,35 @@ class RecoveryTest : public ProgramFixture {
     return processes.size();
   }
 
+  // The web process of the stopped page's own view once it is not `dead`,
+  // or 0. While the page is up nothing loads the service's view behind it,
+  // so the page's is the program's only web process.
+  pid_t stopped_page_process(pid_t dead = 0) {
+    for (int tries = 0; tries < 100; ++tries) {
+      const auto processes = descendants_running(program_->pid(), "WebKitWebProcess");
+      if (processes.size() == 1 && processes[0] != dead) return processes[0];
+      std::this_thread::sleep_for(100ms);
+    }
+    return 0;
+  }
+
+  // Makes the window `shrink` pixels smaller each way, which draws it afresh
+  // (nothing of a dead page's picture is left), and gives the stopped page's
+  // button once the page shows it and its words (their colour in
+  // program_page.html) at that size.
+  std::optional<Screenshot::Box> stopped_page_redrawn(const WindowGeometry& window, int shrink) {
+    const int width = window.width - shrink;
+    display_.resize(window.id, width, window.height - shrink);
+    for (int tries = 0; tries < 100; ++tries) {
+      const auto shot = display_.capture(window.id);
+      if (shot && shot->width == width && shot->find(0x1d, 0x21, 0x29, 500)) {
+        if (const auto button = find_own_page_button(*shot)) return button;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return std::nullopt;
+  }
+
   bool wait_for_reload_asked() {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, 30s, [this] { return reload_asked_; });
@@ -151,25 +183,45 @@ TEST_F(RecoveryTest, ADeadPageLosesItsCloseVetoAtOnce) {
   EXPECT_EQ(program_->wait(20s), 0) << program_->standard_error();
 }
 
-TEST_F(RecoveryTest, ThePageComesBackTwiceAMinuteThenTheProgramsOwnPageWaitsForReload) {
+// Deaths one to three bring the service back twice and then the stopped
+// page. Behind that page nothing loads the service's view, which so has no
+// process: deaths four to six are the page's own process, and each time the
+// page comes back with its words and a Reload that works. None of them loads
+// the service; Reload does, and a death after it counts afresh.
+TEST_F(RecoveryTest, SixDeathsInARowLoadTheServiceTwiceThenTheStoppedPageOutlivesItsOwnProcess) {
   serve_service(/*hold_reloads=*/false);
   start(environment());
   const auto window = main_window();
   ASSERT_TRUE(window);
   ASSERT_EQ(ready(1), greeting(1)) << program_->standard_error();
-
   for (int load = 2; load <= 3; ++load) {
     SCOPED_TRACE(load);
     ASSERT_GE(kill_web_content(), 1u);
     ASSERT_EQ(ready(load), greeting(load)) << program_->standard_error();
   }
   ASSERT_GE(kill_web_content(), 1u);
-  const auto button = wait_for_own_page_button(display_, *window, 30s, "stopped-page");
-  ASSERT_TRUE(button) << "no Reload button in the window\n" << program_->standard_error();
-  EXPECT_EQ(loads_, 3) << "the page was loaded again by itself";
+  ASSERT_TRUE(wait_for_own_page_button(display_, *window, 30s, "stopped-page"))
+      << "no Reload button in the window\n"
+      << program_->standard_error();
+
+  pid_t page = stopped_page_process();
+  std::optional<Screenshot::Box> button;
+  for (int death = 4; death <= 6; ++death) {
+    SCOPED_TRACE(death);
+    ASSERT_NE(page, 0) << "no web process of the stopped page's own";
+    kill(page, SIGKILL);
+    page = stopped_page_process(page);
+    ASSERT_NE(page, 0) << "the stopped page was not loaded again";
+    button = stopped_page_redrawn(*window, 20 * death);
+    ASSERT_TRUE(button) << "the stopped page stayed blank\n" << program_->standard_error();
+  }
+  EXPECT_EQ(loads_, 3) << "the service was loaded again by itself";
 
   ASSERT_TRUE(press_own_page_button(display_, *window, *button));
-  EXPECT_EQ(ready(4), greeting(4)) << program_->standard_error();
+  ASSERT_EQ(ready(4), greeting(4)) << program_->standard_error();
+  ASSERT_GE(kill_web_content(), 1u);
+  EXPECT_EQ(ready(5), greeting(5)) << "not loaded again after Reload\n"
+                                   << program_->standard_error();
   EXPECT_EQ(close_window(*window), 0);
 }
 

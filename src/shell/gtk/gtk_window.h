@@ -82,6 +82,8 @@ class GtkNativeWindow : public NativeWindow {
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static void on_scale_factor(GObject*, GParamSpec*, gpointer self);
+  // Focus moving into or out of `widget` is reported as the window's.
+  void watch_focus(GtkWidget* widget);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static void on_page_close(WebKitWebView*, gpointer self);

@@ -117,8 +117,7 @@ void GtkNativeWindow::show_stopped_page() {
 
 void GtkNativeWindow::own_page_appeared(WebKitWebView* page) {
   if (!page) return;
-  g_signal_connect(page, "focus-in-event", G_CALLBACK(on_focus_in), this);
-  g_signal_connect(page, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  watch_focus(GTK_WIDGET(page));
   // The program's own pages are not another site's.
   if (strip_) strip_->show(std::nullopt);
   // The document behind the page is out of sight: it no longer speaks for

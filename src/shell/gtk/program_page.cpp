@@ -35,12 +35,16 @@ std::string program_page_html(const ProgramPageText& text) {
 }
 
 ProgramPage::ProgramPage(GtkStack* stack, WebKitWebView* service_view,
-                         std::function<void()> pressed)
-    : stack_(stack), service_view_(service_view), pressed_(std::move(pressed)) {}
+                         std::function<void()> pressed, std::function<void(WebKitWebView*)> renewed)
+    : stack_(stack),
+      service_view_(service_view),
+      pressed_(std::move(pressed)),
+      renewed_(std::move(renewed)) {}
 
 ProgramPage::~ProgramPage() {
   // The window may be going: leave its widgets to it.
   if (press_) g_source_remove(press_);
+  if (revive_) g_source_remove(revive_);
   if (view_) {
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_unref(view_);
@@ -50,45 +54,63 @@ ProgramPage::~ProgramPage() {
 bool ProgramPage::show(const std::string& html) {
   const bool appearing = !view_;
   if (appearing) {
-    // The service's web context (no second network process, nothing on
-    // disk), but a content manager of its own: no scripts, no channel.
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                         webkit_web_view_get_context(service_view_),
-                                         "user-content-manager", content, nullptr));
-    g_object_unref(content);
-    g_object_ref_sink(view_);
-    WebKitSettings* settings = webkit_web_view_get_settings(view_);
-    webkit_settings_set_enable_javascript(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
-    gtk_stack_add_named(stack_, GTK_WIDGET(view_), "program-page");
-    gtk_widget_show(GTK_WIDGET(view_));
-    gtk_stack_set_visible_child(stack_, GTK_WIDGET(view_));
+    open_view();
     gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
   if (html != html_) {
     html_ = html;
-    webkit_web_view_load_html(view_, html_.c_str(), nullptr);
+    load();
   }
   return appearing;
+}
+
+void ProgramPage::open_view() {
+  // The service's web context (no second network process, nothing on
+  // disk), but a content manager of its own: no scripts, no channel.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                       webkit_web_view_get_context(service_view_),
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  g_object_ref_sink(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_javascript(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_process_gone), this);
+  gtk_stack_add_named(stack_, GTK_WIDGET(view_), "program-page");
+  gtk_widget_show(GTK_WIDGET(view_));
+  gtk_stack_set_visible_child(stack_, GTK_WIDGET(view_));
+}
+
+void ProgramPage::close_view(WebKitWebView* view) {
+  g_signal_handlers_disconnect_by_data(view, this);
+  if (gtk_widget_get_parent(GTK_WIDGET(view)) == GTK_WIDGET(stack_)) {
+    gtk_container_remove(GTK_CONTAINER(stack_), GTK_WIDGET(view));
+  }
+  gtk_widget_destroy(GTK_WIDGET(view));
+  g_object_unref(view);
+}
+
+void ProgramPage::load() {
+  if (revive_) g_source_remove(revive_);
+  revive_ = 0;
+  webkit_web_view_load_html(view_, html_.c_str(), nullptr);
 }
 
 void ProgramPage::hide() {
   if (press_) g_source_remove(press_);
   press_ = 0;
+  if (revive_) g_source_remove(revive_);
+  revive_ = 0;
   if (!view_) return;
-  g_signal_handlers_disconnect_by_data(view_, this);
   const bool had_focus = gtk_widget_has_focus(GTK_WIDGET(view_));
-  GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_));
-  if (parent == GTK_WIDGET(stack_)) {
+  if (gtk_widget_get_parent(GTK_WIDGET(view_)) == GTK_WIDGET(stack_)) {
     gtk_stack_set_visible_child(stack_, GTK_WIDGET(service_view_));
-    gtk_container_remove(GTK_CONTAINER(stack_), GTK_WIDGET(view_));
     if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(service_view_));
   }
-  gtk_widget_destroy(GTK_WIDGET(view_));
-  g_object_unref(view_);
+  close_view(view_);
   view_ = nullptr;
   html_.clear();
 }
@@ -97,6 +119,38 @@ gboolean ProgramPage::on_press(gpointer data) {
   auto* self = static_cast<ProgramPage*>(data);
   self->press_ = 0;
   self->pressed_();
+  return G_SOURCE_REMOVE;
+}
+
+void ProgramPage::on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer data) {
+  // The page has a web process of its own, and it went with it: the view
+  // would stay blank, its button answering nothing, while the window waits
+  // for that button. So the page comes back, though at most once per
+  // kRevivalPause. A page with no script that keeps dying says the system
+  // cannot keep a web process (no memory, no sandbox): bringing it back at
+  // once each time would only spin, while once every few seconds costs
+  // nothing and never leaves the page blank for good.
+  auto* self = static_cast<ProgramPage*>(data);
+  if (self->revive_) return;
+  using namespace std::chrono;
+  const auto wait = self->revived_ + kRevivalPause - steady_clock::now();
+  self->revive_ = g_timeout_add(wait > 0s ? ceil<milliseconds>(wait).count() : 0, on_revive, self);
+}
+
+gboolean ProgramPage::on_revive(gpointer data) {
+  auto* self = static_cast<ProgramPage*>(data);
+  self->revive_ = 0;
+  self->revived_ = std::chrono::steady_clock::now();
+  // In a new view: a view whose process died shows a page loaded into it
+  // again, but the engine neither asks about its navigations (the button)
+  // nor reliably reports its next death.
+  const bool had_focus = gtk_widget_has_focus(GTK_WIDGET(self->view_));
+  self->close_view(self->view_);
+  self->open_view();
+  if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(self->view_));
+  self->load();
+  if (self->renewed_) self->renewed_(self->view_);
   return G_SOURCE_REMOVE;
 }
 

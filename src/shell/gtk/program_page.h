@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -32,11 +33,17 @@ std::string program_page_html(const ProgramPageText& text);
 // Where the button leads; the page turns it into a press.
 inline constexpr const char* kButtonAddress = "qelvo-retry:now";
 
+// The least time between two revivals of the page after its web process
+// died.
+inline constexpr std::chrono::seconds kRevivalPause{3};
+
 class ProgramPage {
  public:
   // `stack` shows `service_view`; `pressed` runs when the button is pressed,
-  // from the main loop (it may hide the page).
-  ProgramPage(GtkStack* stack, WebKitWebView* service_view, std::function<void()> pressed);
+  // from the main loop (it may hide the page). `renewed` is given the new
+  // view that stands in for one whose web process died.
+  ProgramPage(GtkStack* stack, WebKitWebView* service_view, std::function<void()> pressed,
+              std::function<void(WebKitWebView*)> renewed = {});
   ~ProgramPage();
   ProgramPage(const ProgramPage&) = delete;
   ProgramPage& operator=(const ProgramPage&) = delete;
@@ -56,13 +63,22 @@ class ProgramPage {
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
   static gboolean on_press(gpointer self);
+  static void on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static gboolean on_revive(gpointer self);
+  // A new view in front of the service's, and the end of one.
+  void open_view();
+  void close_view(WebKitWebView* view);
+  void load();
 
   GtkStack* stack_;
   WebKitWebView* service_view_;
   std::function<void()> pressed_;
+  std::function<void(WebKitWebView*)> renewed_;
   WebKitWebView* view_ = nullptr;  // our reference while shown
   std::string html_;
   guint press_ = 0;
+  guint revive_ = 0;
+  std::chrono::steady_clock::time_point revived_;  // the last revival
 };
 
 }  // namespace qelvo::shell::gtk

@@ -130,8 +130,11 @@ bool RetryPacer::allow(Clock::time_point now) {
 }
 
 UnreachablePage::UnreachablePage(GtkStack* stack, WebKitWebView* service_view,
-                                 std::function<void()> retry)
-    : retry_(std::move(retry)), page_(stack, service_view, [this] { retry_now(); }) {}
+                                 std::function<void()> retry,
+                                 std::function<void(WebKitWebView*)> renewed)
+    : retry_(std::move(retry)),
+      page_(
+          stack, service_view, [this] { retry_now(); }, std::move(renewed)) {}
 
 UnreachablePage::~UnreachablePage() {
   cancel_retry();

@@ -69,8 +69,10 @@ inline constexpr std::chrono::seconds kNetworkRetryPause{5};
 
 class UnreachablePage {
  public:
-  // `stack` shows `service_view`; `retry` loads the service in it again.
-  UnreachablePage(GtkStack* stack, WebKitWebView* service_view, std::function<void()> retry);
+  // `stack` shows `service_view`; `retry` loads the service in it again;
+  // `renewed` as ProgramPage's.
+  UnreachablePage(GtkStack* stack, WebKitWebView* service_view, std::function<void()> retry,
+                  std::function<void(WebKitWebView*)> renewed = {});
   ~UnreachablePage();
   UnreachablePage(const UnreachablePage&) = delete;
   UnreachablePage& operator=(const UnreachablePage&) = delete;
