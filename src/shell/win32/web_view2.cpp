@@ -12,6 +12,7 @@
 #include "shell/win32/runtime_loader.h"
 #include "shell/win32/runtime_search.h"
 #include "shell/win32/system_functions.h"
+#include "shell/win32/user_language.h"
 #include "shell/win32/win32_platform.h"
 #include "support/unicode/unicode.h"
 
@@ -22,20 +23,6 @@ namespace {
 // Browser switches the runtime gets unless the entry names its own.
 constexpr const wchar_t* kDefaultBrowserArguments =
     L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
-
-// Declared here because our Windows 7 headers level may hide it.
-constexpr DWORD kAllowNeutralNames = 0x08000000;  // LOCALE_ALLOW_NEUTRAL_NAMES
-
-std::wstring user_language() {
-  wchar_t name[32] = {};
-  const LCID language = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-  if (LCIDToLocaleName(language, name, 32, kAllowNeutralNames) == 0) return {};
-  return name;
-}
-
-std::wstring wide(const std::string& text) {
-  return to_wide(text);
-}
 
 // One completion being waited for. Shared with the handler, which the
 // runtime may still call after the wait has been given up.
@@ -96,7 +83,7 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan, FirstPage firs
 
   const HRESULT opened = first == FirstPage::kStoppedPage
                              ? show_stopped_page()
-                             : web_view_->Navigate(wide(service_address_).c_str());
+                             : web_view_->Navigate(to_wide(service_address_).c_str());
   if (done = step(opened, "navigation failed"); !done) return done;
 
   if (!window_.attach_web_view_host(this)) {
@@ -131,10 +118,11 @@ Result<void, std::string> WebView2::build(const WindowSpec& plan, FirstPage firs
 
 Result<void, std::string> WebView2::create_environment(const WindowSpec& plan) {
   auto options = ComPtr<wv2::ICoreWebView2EnvironmentOptions>::adopt(new EnvironmentOptions());
-  const std::wstring language = user_language();
+  // The language of the program's own words too (words_tables.cpp).
+  const std::wstring language = user_interface_language();
   if (!language.empty()) options->put_Language(language.c_str());
   const std::wstring arguments = plan.entry->additional_browser_args
-                                     ? wide(*plan.entry->additional_browser_args)
+                                     ? to_wide(*plan.entry->additional_browser_args)
                                      : std::wstring(kDefaultBrowserArguments);
   options->put_AdditionalBrowserArguments(arguments.c_str());
   options->put_TargetCompatibleBrowserVersion(kOldestUsableRuntime);
@@ -229,9 +217,9 @@ Result<void, std::string> WebView2::apply_settings(const WindowEntry& entry) {
   }
   if (entry.user_agent) {
     auto settings2 = settings.query<wv2::ICoreWebView2Settings2>();
-    if (auto done = step(
-            settings2 ? settings2->put_UserAgent(wide(*entry.user_agent).c_str()) : E_NOINTERFACE,
-            "the user agent could not be set");
+    if (auto done = step(settings2 ? settings2->put_UserAgent(to_wide(*entry.user_agent).c_str())
+                                   : E_NOINTERFACE,
+                         "the user agent could not be set");
         !done) {
       return done;
     }
@@ -250,7 +238,7 @@ Result<void, std::string> WebView2::add_script(const std::string& script) {
             return S_OK;
           });
   const HRESULT started =
-      web_view_->AddScriptToExecuteOnDocumentCreated(wide(script).c_str(), completed.get());
+      web_view_->AddScriptToExecuteOnDocumentCreated(to_wide(script).c_str(), completed.get());
   if (FAILED(started)) return fail(hresult_text(started));
   if (!wait_until([&wait] { return wait->done; })) return fail(kLoopEnded);
   if (FAILED(wait->outcome)) return fail(hresult_text(wait->outcome));
@@ -258,7 +246,7 @@ Result<void, std::string> WebView2::add_script(const std::string& script) {
 }
 
 void WebView2::evaluate_script(const std::string& script) {
-  if (web_view_) web_view_->ExecuteScript(wide(script).c_str(), nullptr);
+  if (web_view_) web_view_->ExecuteScript(to_wide(script).c_str(), nullptr);
 }
 
 void WebView2::set_color_scheme(Theme theme) {

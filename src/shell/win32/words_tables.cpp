@@ -8,7 +8,21 @@
 #include <string>
 
 #include "shell/win32/catalogue_tables.h"
+#include "shell/win32/user_language.h"
 #include "shell/words.h"
+
+namespace qelvo::shell::win32 {
+
+std::wstring user_interface_language() {
+  // Declared here because our Windows 7 headers level may hide it.
+  constexpr DWORD kAllowNeutralNames = 0x08000000;  // LOCALE_ALLOW_NEUTRAL_NAMES
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  const LCID language = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+  if (LCIDToLocaleName(language, name, LOCALE_NAME_MAX_LENGTH, kAllowNeutralNames) == 0) return {};
+  return name;
+}
+
+}  // namespace qelvo::shell::win32
 
 namespace qelvo::shell::words {
 
@@ -17,16 +31,10 @@ namespace {
 using win32::Catalogue;
 using win32::CatalogueEntry;
 
-// Declared here because our Windows 7 headers level may hide it.
-constexpr DWORD kAllowNeutralNames = 0x08000000;  // LOCALE_ALLOW_NEUTRAL_NAMES
-
 // "zh-CN", "en-US": the user's interface language as a tag, ASCII only.
 std::string user_language_tag() {
-  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
-  const LCID language = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-  if (LCIDToLocaleName(language, name, LOCALE_NAME_MAX_LENGTH, kAllowNeutralNames) == 0) return {};
   std::string tag;
-  for (const wchar_t* c = name; *c; ++c) tag += *c < 0x80 ? static_cast<char>(*c) : '?';
+  for (wchar_t c : win32::user_interface_language()) tag += c < 0x80 ? static_cast<char>(c) : '?';
   return tag;
 }
 
