@@ -31,11 +31,6 @@ std::string greet_with(const std::string& members) {
   return R"({"cmd":"greet",)" + members + R"(,"callback":1,"error":2})";
 }
 
-std::string module_message(const std::string& module, const std::string& message) {
-  return R"({"cmd":"qelvo",")" + std::string(kModuleField) + R"(":")" + module + R"(","message":)" +
-         message + R"(,"callback":1,"error":2})";
-}
-
 std::vector<BadInput> bad_inputs() {
   const std::string hello = "Hello, ";
   const std::string tail = "! You've been greeted from C++!";

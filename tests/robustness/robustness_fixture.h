@@ -9,11 +9,18 @@
 #include <vector>
 
 #include "bridge/app_command.h"
+#include "bridge/names.h"
 #include "bridge/scripts/page_scripts.h"
 #include "script_shapes.h"
 #include "stand_ins.h"
 
 namespace qelvo::robustness {
+
+// A request to a built-in module, as the page's invoke function frames it.
+inline std::string module_message(const std::string& module, const std::string& message) {
+  return R"({"cmd":"qelvo",")" + std::string(bridge::kModuleField) + R"(":")" + module +
+         R"(","message":)" + message + R"(,"callback":1,"error":2})";
+}
 
 inline constexpr const char* kServiceUrl = "https://chat.qelvo.com/";
 

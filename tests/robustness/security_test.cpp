@@ -12,13 +12,6 @@
 namespace qelvo::robustness {
 namespace {
 
-using bridge::kModuleField;
-
-std::string module_message(const std::string& module, const std::string& message) {
-  return R"({"cmd":"qelvo",")" + std::string(kModuleField) + R"(":")" + module + R"(","message":)" +
-         message + R"(,"callback":1,"error":2})";
-}
-
 struct Request {
   const char* module;
   const char* message;

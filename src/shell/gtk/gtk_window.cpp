@@ -26,6 +26,24 @@ GdkPixbuf* make_pixbuf(const RgbaIcon& icon) {
                                   static_cast<int>(icon.width * 4), nullptr, nullptr);
 }
 
+// The spelling dictionaries, once, a second after the first load's end (a
+// failed one ends too): by then the page's first frames are on the screen,
+// and nobody has typed into it yet.
+void check_spelling_once_loaded(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(
+      web_view, reinterpret_cast<gpointer>(check_spelling_once_loaded), nullptr);
+  WebKitWebContext* context = webkit_web_view_get_context(web_view);
+  g_timeout_add_full(
+      G_PRIORITY_LOW, 1000,
+      +[](gpointer context) {
+        check_spelling(WEBKIT_WEB_CONTEXT(context));
+        startup_mark("spelling set");
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(context), g_object_unref);
+}
+
 // The desktop's light or dark preference as GTK knows it.
 Theme system_theme() {
   GtkSettings* settings = gtk_settings_get_default();
@@ -118,11 +136,11 @@ Result<std::unique_ptr<NativeWindow>, ShellError> GtkNativeWindow::create(
   }
   window->connect_signals();
   window->load_service();
-  // Loading the dictionaries takes the UI thread tens of milliseconds, which
-  // the first request need not wait for: they are ready long before anyone
-  // types into the page, and popups share this context.
-  check_spelling(webkit_web_view_get_context(window->web_view_));
-  startup_mark("spelling set");
+  // Loading the dictionaries holds the UI thread for tens of milliseconds,
+  // which the engine needs while the first page loads and paints (its policy
+  // questions, its new processes, its frames). Popups share this context.
+  g_signal_connect(window->web_view_, "load-changed", G_CALLBACK(check_spelling_once_loaded),
+                   nullptr);
   if (plan.entry->visible) gtk_widget_show_all(window->window_);
   gtk_widget_grab_focus(GTK_WIDGET(window->web_view_));
   return std::unique_ptr<NativeWindow>(std::move(window));
