@@ -26,16 +26,15 @@ GdkPixbuf* make_pixbuf(const RgbaIcon& icon) {
                                   static_cast<int>(icon.width * 4), nullptr, nullptr);
 }
 
-// The spelling dictionaries, once, a second after the first load's end (a
-// failed one ends too): by then the page's first frames are on the screen,
-// and nobody has typed into it yet.
+// The spelling dictionaries, once the first load has ended (a failed one
+// ends too), as soon as the UI thread has nothing more urgent to do.
 void check_spelling_once_loaded(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   g_signal_handlers_disconnect_by_func(
       web_view, reinterpret_cast<gpointer>(check_spelling_once_loaded), nullptr);
   WebKitWebContext* context = webkit_web_view_get_context(web_view);
-  g_timeout_add_full(
-      G_PRIORITY_LOW, 1000,
+  g_idle_add_full(
+      G_PRIORITY_LOW,
       +[](gpointer context) {
         check_spelling(WEBKIT_WEB_CONTEXT(context));
         startup_mark("spelling set");
