@@ -11,20 +11,21 @@ namespace qelvo::bench {
 
 inline constexpr const char* kStartupMark = "startup-mark ";
 
+// The monotonic clock in nanoseconds: steady_clock's, which the driver reads.
+inline long long monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
 // The same phase marks as our program's (shell/startup_marks.h), for the
 // phases that the minimal program has too.
 inline void mark_phase(const char* phase) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::fprintf(stderr, "startup-phase %s %lld\n", phase,
-               static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+  std::fprintf(stderr, "startup-phase %s %lld\n", phase, monotonic_ns());
 }
 
 inline void write_startup_mark() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::fprintf(stderr, "%s%lld\n", kStartupMark,
-               static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+  std::fprintf(stderr, "%s%lld\n", kStartupMark, monotonic_ns());
   std::fflush(stderr);
 }
 

@@ -555,6 +555,7 @@ TEST_F(WebView2Run, AnotherSitesDocumentGetsTheOriginStripAboveTheWebView) {
     const char* name;
     std::vector<std::string> steps;   // each ends with "strip"
     std::vector<std::string> strips;  // "" for none, else what it says
+    bool bridge_answers;              // at the end: the service, not the stopped page
   } cases[] = {
       {"another site, a resize, another, then the button",
        {"strip", "commit http://elsewhere.test:8080/sign-in", "strip", "resize 700 500", "strip",
@@ -562,11 +563,13 @@ TEST_F(WebView2Run, AnotherSitesDocumentGetsTheOriginStripAboveTheWebView) {
         "commit " + service, "strip"},
        {"none", "\"http://elsewhere.test:8080\" warning=1" + button,
         "\"http://elsewhere.test:8080\" warning=1" + button,
-        "\"https://xn--qelv-4qa.test\" warning=0" + button, ""}},
+        "\"https://xn--qelv-4qa.test\" warning=0" + button, ""},
+       true},
       {"another site, then the stopped page",
        {"commit https://elsewhere.test/", "strip", "process-failed 1", "process-failed 1",
         "process-failed 1", "wait-call NavigateToString", "strip"},
-       {"\"https://elsewhere.test\" warning=0" + button, ""}},
+       {"\"https://elsewhere.test\" warning=0" + button, ""},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -602,8 +605,7 @@ TEST_F(WebView2Run, AnotherSitesDocumentGetsTheOriginStripAboveTheWebView) {
       }
     }
     EXPECT_EQ(said, c.strips);
-    EXPECT_EQ(scripts_with("window[\"_11\"](\"Hello, back! "),
-              c.strips.back().empty() && calls_to("NavigateToString ").empty() ? 1u : 0u);
+    EXPECT_EQ(scripts_with("window[\"_11\"](\"Hello, back! "), c.bridge_answers ? 1u : 0u);
   }
 }
 

@@ -35,38 +35,65 @@ HWND make_control(const wchar_t* control_class, const std::wstring& text, DWORD 
                          nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-SIZE text_size(HWND control, HFONT font, const std::wstring& text) {
-  SIZE size{};
-  if (HDC dc = GetDC(control)) {
-    const HGDIOBJ before = SelectObject(dc, font);
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, before);
-    ReleaseDC(control, dc);
+// Widths of texts in one font, on one device context for all of them.
+class TextMeter {
+ public:
+  TextMeter(HWND window, HFONT font) : window_(window), dc_(GetDC(window)) {
+    if (dc_) before_ = SelectObject(dc_, font);
   }
-  return size;
-}
+  ~TextMeter() {
+    if (!dc_) return;
+    SelectObject(dc_, before_);
+    ReleaseDC(window_, dc_);
+  }
+  TextMeter(const TextMeter&) = delete;
+  TextMeter& operator=(const TextMeter&) = delete;
 
-std::wstring words_of(HWND control) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
+  int width(const std::wstring& text) const {
+    SIZE size{};
+    if (dc_) GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+
+ private:
+  HWND window_;
+  HDC dc_;
+  HGDIOBJ before_ = nullptr;
+};
+
+// What tells a look-alike from the real site is the end of its host
+// ("chat.qelvo.example.attacker.test"): an origin too long to show whole
+// loses its start, never its end.
+std::wstring fitted_from_the_end(const std::wstring& text, int width, const TextMeter& meter) {
+  if (meter.width(text) <= width) return text;
+  size_t low = 1, high = text.size();
+  while (low < high) {
+    const size_t cut = (low + high) / 2;
+    if (meter.width(L"\u2026" + text.substr(cut)) <= width) {
+      high = cut;
+    } else {
+      low = cut + 1;
+    }
+  }
+  return L"\u2026" + text.substr(low);
 }
 
 }  // namespace
 
-OriginStripBar::OriginStripBar(HWND parent, std::function<void()> back) : back_(std::move(back)) {
+OriginStripBar::OriginStripBar(HWND parent, std::function<void()> back)
+    : warning_text_(to_wide(words::tr(strip_words::kNotSecure))),
+      button_text_(to_wide(words::tr(strip_words::kBackToService))),
+      back_(std::move(back)) {
   if (!register_strip_class(procedure)) return;
   window_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
                             0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window_) return;
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  warning_ = make_control(L"STATIC", to_wide(words::tr(strip_words::kNotSecure)),
-                          SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, window_);
+  warning_ =
+      make_control(L"STATIC", warning_text_, SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, window_);
   origin_ =
       make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | WS_VISIBLE, window_);
-  button_ = make_control(L"BUTTON", to_wide(words::tr(strip_words::kBackToService)),
-                         BS_PUSHBUTTON | WS_VISIBLE, window_);
+  button_ = make_control(L"BUTTON", button_text_, BS_PUSHBUTTON | WS_VISIBLE, window_);
 }
 
 OriginStripBar::~OriginStripBar() {
@@ -89,10 +116,11 @@ void OriginStripBar::show(const std::optional<StripText>& text) {
     return;
   }
   origin_text_ = to_wide(text->origin);
+  not_secure_ = text->not_secure;
   // The window's own text is the whole origin, for screen readers and for
   // anyone who asks the window what it shows.
   SetWindowTextW(window_, origin_text_.c_str());
-  ShowWindow(warning_, text->not_secure ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(warning_, not_secure_ ? SW_SHOWNA : SW_HIDE);
   ShowWindow(window_, SW_SHOWNA);
 }
 
@@ -103,19 +131,20 @@ void OriginStripBar::place(int width, UINT dpi) {
   const int control = scaled(kControlHeight, dpi), top = (height - 1 - control) / 2;
   MoveWindow(window_, 0, 0, width, height, TRUE);
 
-  const int button_width = text_size(button_, font_, words_of(button_)).cx + 3 * padding;
+  const TextMeter meter(window_, font_);
+  const int button_width = meter.width(button_text_) + 3 * padding;
   const int button_left = width - padding - button_width;
   MoveWindow(button_, button_left, top, button_width, control, TRUE);
 
   int left = padding;
-  if (GetWindowLongW(warning_, GWL_STYLE) & WS_VISIBLE) {
-    const int warning_width = text_size(warning_, font_, words_of(warning_)).cx;
+  if (not_secure_) {
+    const int warning_width = meter.width(warning_text_);
     MoveWindow(warning_, left, top, warning_width, control, TRUE);
     left += warning_width + padding;
   }
   const int origin_width = std::max(0, button_left - padding - left);
   MoveWindow(origin_, left, top, origin_width, control, TRUE);
-  fit_origin(origin_width);
+  SetWindowTextW(origin_, fitted_from_the_end(origin_text_, origin_width, meter).c_str());
 }
 
 void OriginStripBar::use_font(UINT dpi) {
@@ -140,26 +169,6 @@ void OriginStripBar::use_font(UINT dpi) {
   if (font_) DeleteObject(font_);
   font_ = font;
   font_dpi_ = dpi;
-}
-
-void OriginStripBar::fit_origin(int width) {
-  // What tells a look-alike from the real site is the end of its host
-  // ("chat.qelvo.example.attacker.test"): an origin too long to show whole
-  // loses its start, never its end.
-  std::wstring shown = origin_text_;
-  if (text_size(origin_, font_, shown).cx > width) {
-    size_t low = 1, high = origin_text_.size();
-    while (low < high) {
-      const size_t cut = (low + high) / 2;
-      if (text_size(origin_, font_, L"\u2026" + origin_text_.substr(cut)).cx <= width) {
-        high = cut;
-      } else {
-        low = cut + 1;
-      }
-    }
-    shown = L"\u2026" + origin_text_.substr(low);
-  }
-  SetWindowTextW(origin_, shown.c_str());
 }
 
 LRESULT CALLBACK OriginStripBar::procedure(HWND window, UINT message, WPARAM wparam,

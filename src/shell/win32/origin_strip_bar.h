@@ -38,7 +38,6 @@ class OriginStripBar {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void use_font(UINT dpi);
-  void fit_origin(int width);
 
   HWND window_ = nullptr;
   HWND warning_ = nullptr;
@@ -46,7 +45,11 @@ class OriginStripBar {
   HWND button_ = nullptr;
   HFONT font_ = nullptr;
   UINT font_dpi_ = 0;
+  // The words, kept for measuring them.
+  const std::wstring warning_text_;
+  const std::wstring button_text_;
   bool shown_ = false;
+  bool not_secure_ = false;
   std::wstring origin_text_;
   std::function<void()> back_;
 };

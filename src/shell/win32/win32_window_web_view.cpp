@@ -184,7 +184,7 @@ void Win32NativeWindow::on_mouse_report(bool left_button_down) {
 bool Win32NativeWindow::attach_web_view_host(WebViewHost* host) {
   if (!window_ || !host) return false;
   if (!SetWindowSubclass(window_, web_view_hook, kWebViewHookId,
-                         reinterpret_cast<DWORD_PTR>(host))) {
+                         reinterpret_cast<DWORD_PTR>(this))) {
     return false;
   }
   web_view_host_ = host;
@@ -193,13 +193,12 @@ bool Win32NativeWindow::attach_web_view_host(WebViewHost* host) {
 
 LRESULT CALLBACK Win32NativeWindow::web_view_hook(HWND window, UINT message, WPARAM wparam,
                                                   LPARAM lparam, UINT_PTR, DWORD_PTR data) {
-  auto* host = reinterpret_cast<WebViewHost*>(data);
+  auto* self = reinterpret_cast<Win32NativeWindow*>(data);
+  WebViewHost* host = self->web_view_host_;
+  if (!host) return DefSubclassProc(window, message, wparam, lparam);
   switch (message) {
     case WM_SIZE:
-      if (auto* self =
-              reinterpret_cast<Win32NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-        self->lay_out_children();
-      }
+      self->lay_out_children();
       break;
     case WM_SETFOCUS:
     case WM_ENTERSIZEMOVE:
