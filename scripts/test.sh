@@ -19,6 +19,8 @@ step() {
 }
 
 logs=build/logs
+mkdir -p "$logs"
+rm -f "$logs"/linux-tests.log "$logs"/windows-tests.log
 declare -A beside_pids=()
 # beside <name> <niceness> <command...>: runs the command in the background
 # with its output in $logs/<name>.log and a temporary folder of its own (the
@@ -47,6 +49,30 @@ finish_beside() {
   return "$status"
 }
 
+# run_tests <name> <ctest arguments...>: the tests, their output also kept in
+# $logs/<name>.log for the summary at the end.
+run_tests() {
+  local name=$1
+  shift
+  ctest "$@" 2>&1 | tee "$logs/$name.log"
+}
+
+# What each failed test printed, from the logs of run_tests: the lines from
+# its result up to the next test's. The beside steps' logs come after the
+# tests' own output, so without this a failure would be far from the end.
+failed_tests_summary() {
+  local log
+  for log in "$logs"/linux-tests.log "$logs"/windows-tests.log; do
+    [ -f "$log" ] || continue
+    awk -v file="$log" '
+      /^The following tests FAILED:/ { keep = 0; tail = 1 }
+      / Test +#[0-9]+: .*(\*\*\*|[(]Failed[)]|Not Run)/ { if (!shown++) print "== failed in " file ":"; keep = 1 }
+      keep && /^ *(Start +[0-9]+:|[0-9]+\/[0-9]+ Test +#[0-9]+: .* Passed)/ { keep = 0 }
+      keep || tail { print }
+    ' "$log"
+  done
+}
+
 # A failing step still shows how the others ended.
 finish_all() {
   local status=$? name
@@ -58,6 +84,10 @@ finish_all() {
       status=1
     fi
   done
+  if [ "$status" -ne 0 ]; then
+    failed_tests_summary
+    step "FAILED (status $status)"
+  fi
   exit "$status"
 }
 trap finish_all EXIT
@@ -70,12 +100,12 @@ step linux build
 scripts/build.sh -DQELVO_BUILD_BENCH=ON
 beside windows-build 5 sh -c 'cmake --preset windows && cmake --build --preset windows'
 step linux tests
-ctest --preset linux "$@"
+run_tests linux-tests --preset linux "$@"
 
 step "windows build: waiting"
 finish_beside windows-build
 step windows tests
-ctest --preset windows
+run_tests windows-tests --preset windows
 
 # Hostile inputs: each fuzz target briefly, in the foreground, so that its
 # time buys a whole core's worth of inputs.
