@@ -45,6 +45,8 @@ using qelvo::testing::LoopbackServer;
 
 // Calls per run; the second argument sets it (a smoke run uses few).
 int calls_per_run = 20'000;
+// Each process's own peak, on standard error, after a memory load.
+bool print_processes = false;
 constexpr int kBatch = 100;  // the engine's clock is too coarse for one call
 
 // What the page paints all over, and the driver looks for on the screen: the
@@ -482,7 +484,8 @@ class Bench {
       return std::nullopt;
     }
     MemoryFigures figures;
-    figures.in_flight_peak_mib = resident(program->pid(), "VmHWM").total_kib / 1024.0;
+    figures.in_flight_peak_mib =
+        resident(program->pid(), "VmHWM", print_processes).total_kib / 1024.0;
     std::lock_guard lock(mutex);
     figures.after_first_mib = resident_kib["after=first"] / 1024.0;
     figures.after_sequential_mib = resident_kib["after=sequential"] / 1024.0;
@@ -504,7 +507,36 @@ void row(const std::string& figure, double ours, double baseline, const std::str
 
 }  // namespace
 
+// `qelvo_engine_bench memory [runs]`: the realistic memory load alone, ours
+// and the same-work program in turn, each process's peak on standard error.
+int memory_only(Bench& bench, int runs) {
+  print_processes = true;
+  std::map<Program, std::vector<MemoryFigures>> loads;
+  for (int i = 0; i < runs; ++i) {
+    for (const Program which : {Program::kOurs, Program::kMinimalSameWork}) {
+      std::fprintf(stderr, "%s, memory run %d:\n", name_of(which), i + 1);
+      auto figures = bench.memory(which);
+      if (!figures) return 1;
+      loads[which].push_back(*figures);
+    }
+  }
+  const double ours = median_of(loads[Program::kOurs], &MemoryFigures::in_flight_peak_mib);
+  const double same_work =
+      median_of(loads[Program::kMinimalSameWork], &MemoryFigures::in_flight_peak_mib);
+  char difference[64];
+  std::snprintf(difference, sizeof difference, "<= +3 MiB (is %+.1f MiB)", ours - same_work);
+  row("memory: peak resident, 100 calls in flight, against the minimal program doing the same "
+      "work",
+      ours, same_work, "MiB", difference);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  const bool memory_alone = argc > 1 && std::string_view(argv[1]) == "memory";
+  if (memory_alone) {
+    --argc;
+    ++argv;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   if (argc > 2) calls_per_run = std::max(kBatch, std::atoi(argv[2]) / kBatch * kBatch);
   Bench bench;
@@ -512,6 +544,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
+  if (memory_alone) return memory_only(bench, runs);
   std::vector<RunFigures> ours, minimal;
   for (int i = 0; i < runs; ++i) {
     // Alternating, so that a slow moment of the machine hits both.
