@@ -526,14 +526,9 @@ class PageKeysTest : public GtkWindowTest {
   void SetUp() override {
     GtkWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    GtkWidget* overlay = this->overlay();
     GtkStack* stack = view_stack();
     view_ = WEBKIT_WEB_VIEW(gtk_stack_get_child_by_name(stack, "service"));
     ASSERT_TRUE(view_);
-    entry_ = descendant(overlay, GTK_TYPE_SEARCH_ENTRY);
-    ASSERT_TRUE(entry_);
-    count_ = GTK_LABEL(descendant(gtk_widget_get_parent(entry_), GTK_TYPE_LABEL));
-    ASSERT_TRUE(count_);
     g_signal_connect(view_, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer commits) {
                        if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<int*>(commits);
@@ -560,11 +555,18 @@ class PageKeysTest : public GtkWindowTest {
     const gchar* text = webkit_web_view_get_title(view_);
     return text ? text : "";
   }
-  std::string count() const { return gtk_label_get_text(count_); }
+  // The find bar's entry; none until the bar first opens.
+  GtkWidget* entry() const { return descendant(overlay(), GTK_TYPE_SEARCH_ENTRY); }
+  bool entry_has_focus() const { return entry() && gtk_widget_has_focus(entry()); }
+  std::string count() const {
+    if (!entry()) return "";
+    return gtk_label_get_text(
+        GTK_LABEL(descendant(gtk_widget_get_parent(entry()), GTK_TYPE_LABEL)));
+  }
   // What a screen reader says for each of the bar's buttons, in order.
   std::vector<std::string> button_names() const {
     std::vector<std::string> names;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(entry_)));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(entry())));
     for (GList* child = children; child; child = child->next) {
       if (!GTK_IS_BUTTON(child->data)) continue;
       const gchar* name = atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(child->data)));
@@ -574,8 +576,8 @@ class PageKeysTest : public GtkWindowTest {
     return names;
   }
   bool find_bar_open() const {
-    return gtk_revealer_get_reveal_child(
-        GTK_REVEALER(gtk_widget_get_ancestor(entry_, GTK_TYPE_REVEALER)));
+    return entry() && gtk_revealer_get_reveal_child(
+                          GTK_REVEALER(gtk_widget_get_ancestor(entry(), GTK_TYPE_REVEALER)));
   }
 
   // One chord; the X server keeps the order of chords, the window handles
@@ -592,8 +594,6 @@ class PageKeysTest : public GtkWindowTest {
         return testing::HttpResponse{200, "text/html; charset=utf-8", page()};
       }};
   WebKitWebView* view_ = nullptr;
-  GtkWidget* entry_ = nullptr;
-  GtkLabel* count_ = nullptr;
   int commits_ = 0;
   unsigned long xid_ = 0;
 };
@@ -625,10 +625,10 @@ TEST_F(FindBarTest, FindsAsYouTypeStepsBothWaysAndGivesTheKeyboardBack) {
   // Typed the moment the bar has the keyboard, before it is on the screen:
   // the keys come in ahead of the redraw.
   const auto limit = std::chrono::steady_clock::now() + 10s;
-  while (!gtk_widget_has_focus(entry_) && std::chrono::steady_clock::now() < limit) {
+  while (!entry_has_focus() && std::chrono::steady_clock::now() < limit) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
   }
-  ASSERT_TRUE(gtk_widget_has_focus(entry_));
+  ASSERT_TRUE(entry_has_focus());
   type("kiwi");
   ASSERT_TRUE(pump_until([&] { return count() == "3 matches" && title().starts_with("at a /"); }))
       << count() << " / " << title();
@@ -675,7 +675,7 @@ class FindBarInChineseTest : public FindBarTest {
 
 TEST_F(FindBarInChineseTest, CountsAndNamesItsButtonsInTheUsersLanguage) {
   ASSERT_TRUE(press({"Control_L", "f"}));
-  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(entry_); }));
+  ASSERT_TRUE(pump_until([&] { return entry_has_focus(); }));
   type("kiwi");
   ASSERT_TRUE(pump_until([&] { return count() == "3 个匹配项"; })) << count();
   EXPECT_EQ(button_names(),
@@ -720,13 +720,13 @@ TEST_F(HostileKeysPageTest, NeitherFloodsNorCancelledKeysBreakTheFindBar) {
   ASSERT_TRUE(pump_until([&] { return title() == "kept F5"; })) << title();
 
   ASSERT_TRUE(press({"Control_L", "f"}));
-  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(entry_); }));
+  ASSERT_TRUE(pump_until([&] { return entry_has_focus(); }));
   type("kiwi");
   ASSERT_TRUE(pump_until([&] { return count() == "3 matches"; })) << count();
   // What is typed in the bar never reaches the page, however it grabs.
-  EXPECT_TRUE(gtk_widget_has_focus(entry_));
+  EXPECT_TRUE(entry_has_focus());
   EXPECT_EQ(title(), "kept F5");
-  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry_)), "kiwi");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry())), "kiwi");
 
   ASSERT_TRUE(press({"Escape"}));
   ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(GTK_WIDGET(view_)); }));

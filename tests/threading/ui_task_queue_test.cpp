@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,30 @@ TEST(TaskPool, RunsEveryTaskOffTheCallingThread) {
     while (done < 100) std::this_thread::yield();
   }
   EXPECT_FALSE(on_caller);
+}
+
+// Workers start as tasks need them: tasks that wait for each other must
+// still each get a thread of their own, up to the pool's size.
+TEST(TaskPool, TasksThatWaitForEachOtherRunSideBySide) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kTasks = 4;
+  std::atomic<int> started{0};
+  std::atomic<int> met{0};
+  std::atomic<int> done{0};
+  const auto give_up = Clock::now() + std::chrono::seconds(20);
+  {
+    TaskPool pool(kTasks);
+    for (int i = 0; i < kTasks; ++i) {
+      pool.spawn([&] {
+        ++started;
+        while (started < kTasks && Clock::now() < give_up) std::this_thread::yield();
+        if (started == kTasks) ++met;
+        ++done;
+      });
+    }
+    while (done < kTasks && Clock::now() < give_up) std::this_thread::yield();
+  }
+  EXPECT_EQ(met, kTasks);
 }
 
 }  // namespace

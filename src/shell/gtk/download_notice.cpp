@@ -23,7 +23,9 @@ std::string folder_for_people(const std::filesystem::path& folder) {
 
 }  // namespace
 
-DownloadNotice::DownloadNotice() {
+DownloadNotice::DownloadNotice(GtkOverlay* overlay) : overlay_(overlay) {}
+
+void DownloadNotice::build() {
   revealer_ = gtk_revealer_new();
   g_object_ref_sink(revealer_);
   gtk_widget_set_halign(revealer_, GTK_ALIGN_CENTER);
@@ -58,10 +60,12 @@ DownloadNotice::DownloadNotice() {
   g_signal_connect(show_folder_, "clicked", G_CALLBACK(on_show_folder), this);
   g_signal_connect(cancel_, "clicked", G_CALLBACK(on_cancel), this);
   g_signal_connect(dismiss_, "clicked", G_CALLBACK(on_dismiss), this);
+  gtk_overlay_add_overlay(overlay_, revealer_);
 }
 
 DownloadNotice::~DownloadNotice() {
   if (timeout_) g_source_remove(timeout_);
+  if (!revealer_) return;
   g_signal_handlers_disconnect_by_data(show_folder_, this);
   g_signal_handlers_disconnect_by_data(cancel_, this);
   g_signal_handlers_disconnect_by_data(dismiss_, this);
@@ -74,6 +78,7 @@ void DownloadNotice::progress(const std::string& name, double fraction,
   const std::string text =
       words::fill(words::tr("Downloading \xE2\x80\x9C{name}\xE2\x80\x9D, {percent}%"),
                   {{"name", name}, {"percent", std::to_string(percent)}});
+  if (!revealer_) build();
   gtk_label_set_text(GTK_LABEL(label_), text.c_str());
   folder_.reset();
   cancel_download_ = std::move(cancel);
@@ -99,6 +104,7 @@ void DownloadNotice::failed(const std::string& name, const std::string& cause) {
 }
 
 void DownloadNotice::show(const std::string& text, std::optional<std::filesystem::path> folder) {
+  if (!revealer_) build();
   gtk_label_set_text(GTK_LABEL(label_), text.c_str());
   folder_ = std::move(folder);
   cancel_download_ = nullptr;
@@ -113,7 +119,7 @@ void DownloadNotice::show(const std::string& text, std::optional<std::filesystem
 void DownloadNotice::hide() {
   if (timeout_) g_source_remove(timeout_);
   timeout_ = 0;
-  gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), FALSE);
+  if (revealer_) gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), FALSE);
 }
 
 gboolean DownloadNotice::on_timeout(gpointer data) {

@@ -18,13 +18,12 @@ namespace qelvo::shell::gtk {
 
 class DownloadNotice {
  public:
-  DownloadNotice();
+  // Over the web view in `overlay`. Its widgets are made for the first
+  // download: most windows never see one.
+  explicit DownloadNotice(GtkOverlay* overlay);
   ~DownloadNotice();
   DownloadNotice(const DownloadNotice&) = delete;
   DownloadNotice& operator=(const DownloadNotice&) = delete;
-
-  // To be put over the web view in an overlay.
-  GtkWidget* widget() const { return revealer_; }
 
   // `fraction` done, from 0 to 1; `cancel` stops the download. Stays up
   // until the download is saved or has failed.
@@ -33,6 +32,7 @@ class DownloadNotice {
   void failed(const std::string& name, const std::string& cause);
 
  private:
+  void build();
   void show(const std::string& text, std::optional<std::filesystem::path> folder);
   void hide();
   static gboolean on_timeout(gpointer self);
@@ -40,7 +40,8 @@ class DownloadNotice {
   static void on_cancel(GtkButton*, gpointer self);
   static void on_dismiss(GtkButton*, gpointer self);
 
-  GtkWidget* revealer_ = nullptr;
+  GtkOverlay* overlay_;
+  GtkWidget* revealer_ = nullptr;  // our reference, once built
   GtkWidget* label_ = nullptr;
   GtkWidget* show_folder_ = nullptr;
   GtkWidget* cancel_ = nullptr;

@@ -39,9 +39,20 @@ std::string match_count_text(guint count, guint limit) {
   return fill(tr_n("{count} match", "{count} matches", count), {{"count", std::to_string(count)}});
 }
 
-FindBar::FindBar(WebKitWebView* web_view, GtkOverlay* overlay)
+FindBar::FindBar(WebKitWebView* web_view, GtkOverlay* overlay,
+                 std::function<void(GtkWidget* entry)> entry_made)
     : web_view_(WEBKIT_WEB_VIEW(g_object_ref(web_view))),
-      finder_(webkit_web_view_get_find_controller(web_view)) {
+      finder_(webkit_web_view_get_find_controller(web_view)),
+      overlay_(overlay),
+      entry_made_(std::move(entry_made)) {
+  g_signal_connect(finder_, "counted-matches", G_CALLBACK(on_counted), this);
+  g_signal_connect(finder_, "failed-to-find-text", G_CALLBACK(on_not_found), this);
+  // From the start, not from the first Ctrl+F: the bar must know which site
+  // the shown document is of.
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void FindBar::build() {
   revealer_ = GTK_WIDGET(g_object_ref_sink(gtk_revealer_new()));
   gtk_widget_set_halign(revealer_, GTK_ALIGN_END);
   gtk_widget_set_valign(revealer_, GTK_ALIGN_START);
@@ -71,7 +82,7 @@ FindBar::FindBar(WebKitWebView* web_view, GtkOverlay* overlay)
   gtk_container_add(GTK_CONTAINER(revealer_), frame);
   gtk_widget_show_all(revealer_);
   gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), FALSE);
-  gtk_overlay_add_overlay(overlay, revealer_);
+  gtk_overlay_add_overlay(overlay_, revealer_);
 
   g_signal_connect(entry_, "search-changed", G_CALLBACK(on_search_changed), this);
   g_signal_connect(entry_, "activate", G_CALLBACK(on_activate), this);
@@ -84,26 +95,27 @@ FindBar::FindBar(WebKitWebView* web_view, GtkOverlay* overlay)
   g_signal_connect_swapped(close_, "clicked",
                            G_CALLBACK(+[](gpointer self) { static_cast<FindBar*>(self)->close(); }),
                            this);
-  g_signal_connect(finder_, "counted-matches", G_CALLBACK(on_counted), this);
-  g_signal_connect(finder_, "failed-to-find-text", G_CALLBACK(on_not_found), this);
-  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  if (entry_made_) entry_made_(entry_);
 }
 
 FindBar::~FindBar() {
-  for (GtkWidget* widget : {entry_, next_, previous_, close_}) {
-    g_signal_handlers_disconnect_by_data(widget, this);
+  if (revealer_) {
+    for (GtkWidget* widget : {entry_, next_, previous_, close_}) {
+      g_signal_handlers_disconnect_by_data(widget, this);
+    }
+    g_object_unref(revealer_);
   }
   g_signal_handlers_disconnect_by_data(finder_, this);
   g_signal_handlers_disconnect_by_data(web_view_, this);
-  g_object_unref(revealer_);
   g_object_unref(web_view_);
 }
 
 bool FindBar::is_open() const {
-  return gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_));
+  return revealer_ && gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_));
 }
 
 void FindBar::open() {
+  if (!revealer_) build();
   gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
   // The entry of a bar never shown has no window until the next redraw, and
   // GTK drops the keys it is given until then: those typed right after
@@ -203,7 +215,7 @@ void FindBar::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gp
     const auto origin = url::parse(uri ? uri : "");
     const bool same_site = origin && self->origin_ && url::same_origin(*origin, *self->origin_);
     self->origin_ = origin ? std::optional<url::Url>(*origin) : std::nullopt;
-    if (!same_site) {
+    if (!same_site && self->entry_) {
       self->close();
       gtk_entry_set_text(GTK_ENTRY(self->entry_), "");
     }

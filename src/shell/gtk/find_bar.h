@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,8 +20,10 @@ std::string match_count_text(guint count, guint limit);
 
 class FindBar {
  public:
-  // Finds in `web_view`, whose window holds `overlay`.
-  FindBar(WebKitWebView* web_view, GtkOverlay* overlay);
+  // Finds in `web_view`, whose window holds `overlay`. The bar's widgets are
+  // made when it first opens, and `entry_made` is then told of its entry.
+  FindBar(WebKitWebView* web_view, GtkOverlay* overlay,
+          std::function<void(GtkWidget* entry)> entry_made);
   ~FindBar();
   FindBar(const FindBar&) = delete;
   FindBar& operator=(const FindBar&) = delete;
@@ -37,9 +40,11 @@ class FindBar {
   void next();
   void previous();
 
+  // Null until the bar first opens.
   GtkWidget* entry() const { return entry_; }
 
  private:
+  void build();
   void find();
   void show_count(guint count);
 
@@ -55,12 +60,14 @@ class FindBar {
 
   WebKitWebView* web_view_;
   WebKitFindController* finder_;
-  GtkWidget* revealer_;  // our reference
-  GtkWidget* entry_;
-  GtkWidget* count_;
-  GtkWidget* previous_;
-  GtkWidget* next_;
-  GtkWidget* close_;
+  GtkOverlay* overlay_;
+  std::function<void(GtkWidget*)> entry_made_;
+  GtkWidget* revealer_ = nullptr;  // our reference, once built
+  GtkWidget* entry_ = nullptr;
+  GtkWidget* count_ = nullptr;
+  GtkWidget* previous_ = nullptr;
+  GtkWidget* next_ = nullptr;
+  GtkWidget* close_ = nullptr;
   // The origin of the document the bar searches, since its commit.
   std::optional<url::Url> origin_;
 };

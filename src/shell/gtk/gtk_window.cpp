@@ -169,13 +169,13 @@ GtkNativeWindow::GtkNativeWindow(const WindowSpec& plan, UiTaskQueue& ui_queue, 
   browsing_ = std::make_unique<BrowsingDefaults>(GTK_WINDOW(window_), web_view_, stack_);
   // The strip over the page comes and goes with the documents; while the
   // service is shown, the page has the whole window.
-  strip_ = std::make_unique<OriginStripBar>([this] { load_service(); });
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(column), strip_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), browsing_->content(), TRUE, TRUE, 0);
+  strip_ = std::make_unique<OriginStripBar>(GTK_BOX(column), [this] { load_service(); });
   gtk_container_add(GTK_CONTAINER(window_), column);
-  shortcuts_ = std::make_unique<PageShortcuts>(GTK_WINDOW(window_), web_view_,
-                                               GTK_OVERLAY(browsing_->content()));
+  shortcuts_ = std::make_unique<PageShortcuts>(
+      GTK_WINDOW(window_), web_view_, GTK_OVERLAY(browsing_->content()),
+      [this](GtkWidget* find_entry) { watch_focus(find_entry); });
   external_ = std::make_unique<ExternalNavigations>(web_view_, [this](std::string address) {
     if (events_) events_->on_external_navigation(std::move(address));
   });
@@ -270,7 +270,6 @@ void GtkNativeWindow::connect_signals() {
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
   watch_focus(GTK_WIDGET(web_view_));
-  watch_focus(shortcuts_->find_entry());
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -371,14 +370,17 @@ gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 void GtkNativeWindow::forget_shortcuts() {
   if (!shortcuts_) return;
   // The entry lives on in the window's widgets until they go.
-  g_signal_handlers_disconnect_by_data(shortcuts_->find_entry(), this);
+  if (GtkWidget* entry = shortcuts_->find_entry())
+    g_signal_handlers_disconnect_by_data(entry, this);
   shortcuts_.reset();
 }
 
 bool GtkNativeWindow::has_focus() const {
   if (destroyed_) return false;
   if (web_view_ && gtk_widget_has_focus(GTK_WIDGET(web_view_))) return true;
-  if (shortcuts_ && gtk_widget_has_focus(shortcuts_->find_entry())) return true;
+  if (shortcuts_ && shortcuts_->find_entry() && gtk_widget_has_focus(shortcuts_->find_entry())) {
+    return true;
+  }
   for (WebKitWebView* page : own_page_views()) {
     if (page && gtk_widget_has_focus(GTK_WIDGET(page))) return true;
   }

@@ -2,7 +2,21 @@
 
 namespace qelvo::shell::gtk {
 
-OriginStripBar::OriginStripBar(std::function<void()> back) : back_(std::move(back)) {
+OriginStripBar::OriginStripBar(GtkBox* column, std::function<void()> back)
+    : column_(column), back_(std::move(back)) {}
+
+OriginStripBar::~OriginStripBar() {
+  if (!box_) return;
+  // The button may outlive us among the window's widgets until they go.
+  GList* children = gtk_container_get_children(GTK_CONTAINER(box_));
+  for (GList* child = children; child; child = child->next) {
+    g_signal_handlers_disconnect_by_data(child->data, this);
+  }
+  g_list_free(children);
+  g_object_unref(box_);
+}
+
+void OriginStripBar::build() {
   box_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   g_object_ref_sink(box_);
   gtk_widget_set_name(box_, "qelvo-origin-strip");
@@ -26,28 +40,28 @@ OriginStripBar::OriginStripBar(std::function<void()> back) : back_(std::move(bac
     gtk_box_pack_end(GTK_BOX(box_), button, FALSE, FALSE, 0);
   }
   gtk_widget_show_all(box_);
+  // The window's own show_all must leave the strip as show() set it.
   gtk_widget_set_no_show_all(box_, TRUE);
-  gtk_widget_hide(box_);
-}
-
-OriginStripBar::~OriginStripBar() {
-  // The button may outlive us among the window's widgets until they go.
-  GList* children = gtk_container_get_children(GTK_CONTAINER(box_));
-  for (GList* child = children; child; child = child->next) {
-    g_signal_handlers_disconnect_by_data(child->data, this);
-  }
-  g_list_free(children);
-  g_object_unref(box_);
+  gtk_box_pack_start(column_, box_, FALSE, FALSE, 0);
+  gtk_box_reorder_child(column_, box_, 0);
 }
 
 void OriginStripBar::show(const std::optional<StripText>& text) {
   if (!text) {
-    gtk_widget_hide(box_);
+    if (box_) gtk_widget_hide(box_);
     return;
   }
+  if (!box_) build();
   gtk_label_set_text(GTK_LABEL(origin_), text->origin.c_str());
   gtk_widget_set_visible(warning_, text->not_secure);
   gtk_widget_show(box_);
+}
+
+int OriginStripBar::natural_height() const {
+  if (!box_ || !gtk_widget_get_visible(box_)) return 0;
+  int height = 0;
+  gtk_widget_get_preferred_height(box_, nullptr, &height);
+  return height;
 }
 
 void OriginStripBar::on_back(GtkButton*, gpointer self) {

@@ -16,23 +16,28 @@ namespace qelvo::shell::gtk {
 
 class OriginStripBar {
  public:
-  // `back` is what the button does; no button without it (a popup).
-  explicit OriginStripBar(std::function<void()> back = {});
+  // Goes at the top of `column`, above the web view. Its widgets are made the
+  // first time there is something to show: most windows only ever show the
+  // service, and never need them. `back` is what the button does; no button
+  // without it (a popup).
+  explicit OriginStripBar(GtkBox* column, std::function<void()> back = {});
   ~OriginStripBar();
   OriginStripBar(const OriginStripBar&) = delete;
   OriginStripBar& operator=(const OriginStripBar&) = delete;
 
-  // To be packed above the web view; hidden until show() says otherwise.
-  GtkWidget* widget() const { return box_; }
   // Shows `text`, or hides the strip for none.
   void show(const std::optional<StripText>& text);
+  // The height the strip asks for while shown, else 0.
+  int natural_height() const;
 
  private:
+  void build();
   static void on_back(GtkButton*, gpointer self);
 
-  GtkWidget* box_;  // our reference
-  GtkWidget* warning_;
-  GtkWidget* origin_;
+  GtkBox* column_;
+  GtkWidget* box_ = nullptr;  // our reference, once built
+  GtkWidget* warning_ = nullptr;
+  GtkWidget* origin_ = nullptr;
   std::function<void()> back_;
 };
 

@@ -25,10 +25,11 @@ WebKitPrintOperationResponse run_print_dialog(
 
 }  // namespace
 
-PageShortcuts::PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOverlay* overlay)
+PageShortcuts::PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOverlay* overlay,
+                             std::function<void(GtkWidget* entry)> find_entry_made)
     : window_(window),
       web_view_(WEBKIT_WEB_VIEW(g_object_ref(web_view))),
-      find_bar_(web_view, overlay) {
+      find_bar_(web_view, overlay, std::move(find_entry_made)) {
   g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_before_page), this);
   // After the window's own handler, which offers the key to the focused
   // widget first: the web view (and so the page), or the find bar's entry.

@@ -13,6 +13,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 
 #include "shell/gtk/find_bar.h"
@@ -30,8 +31,10 @@ class PageShortcuts {
     gint64 asked = 0;        // when the service's document last said it prints
   };
 
-  // `overlay` is the window's content; the find bar goes into it.
-  PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOverlay* overlay);
+  // `overlay` is the window's content; the find bar goes into it, and
+  // `find_entry_made` is told of its entry when the bar is first opened.
+  PageShortcuts(GtkWindow* window, WebKitWebView* web_view, GtkOverlay* overlay,
+                std::function<void(GtkWidget* entry)> find_entry_made);
   ~PageShortcuts();
   PageShortcuts(const PageShortcuts&) = delete;
   PageShortcuts& operator=(const PageShortcuts&) = delete;
@@ -40,7 +43,8 @@ class PageShortcuts {
   // The shown document's channel says that it, or a frame of its origin, is
   // about to call print(): the print signal that follows is the service's.
   void page_asked_to_print();
-  // The find bar's entry: the keyboard there is still in the window.
+  // The find bar's entry, null until it is first opened: the keyboard there
+  // is still in the window.
   GtkWidget* find_entry() const { return find_bar_.entry(); }
 
  private:

@@ -70,7 +70,7 @@ class PopupWindow {
   GtkWidget* window_;
   WebKitWebView* web_view_;
   std::unique_ptr<PermissionPrompts> prompts_;
-  OriginStripBar strip_;
+  std::unique_ptr<OriginStripBar> strip_;
   // Pending while the engine is still creating the popup (see on_geometry).
   guint creation_source_ = 0;
   std::optional<GdkRectangle> asked_;
@@ -93,10 +93,10 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener) : owner_(owner) {
   g_object_ref_sink(web_view_);
   // A popup has no address bar either: its strip always names the site.
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(column), strip_.widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), column);
-  strip_.show(origin_strip("", nullptr));
+  strip_ = std::make_unique<OriginStripBar>(GTK_BOX(column));
+  strip_->show(origin_strip("", nullptr));
 
   prompts_ = std::make_unique<PermissionPrompts>(web_view_, GTK_WINDOW(window_));
   Downloads::attach(web_view_, opener);
@@ -144,8 +144,7 @@ void PopupWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
   auto* self = static_cast<PopupWindow*>(data);
   // The size asked for is the size of the page; the strip comes on top.
   const GdkRectangle asked = self->asked_.value_or(GdkRectangle{});
-  int strip = 0;
-  gtk_widget_get_preferred_height(self->strip_.widget(), nullptr, &strip);
+  const int strip = self->strip_->natural_height();
   gtk_window_set_default_size(GTK_WINDOW(self->window_),
                               asked.width > 0 ? asked.width : kDefaultWidth,
                               (asked.height > 0 ? asked.height : kDefaultHeight) + strip);
@@ -181,7 +180,7 @@ void PopupWindow::on_title(GObject*, GParamSpec*, gpointer data) {
 void PopupWindow::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const gchar* uri = webkit_web_view_get_uri(web_view);
-  static_cast<PopupWindow*>(data)->strip_.show(origin_strip(uri ? uri : "", nullptr));
+  static_cast<PopupWindow*>(data)->strip_->show(origin_strip(uri ? uri : "", nullptr));
 }
 
 void PopupWindow::on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason,

@@ -1,6 +1,7 @@
 #include "support/threading/task_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace qelvo {
 
@@ -10,9 +11,8 @@ unsigned TaskPool::default_worker_count() {
   return std::max(4u, std::thread::hardware_concurrency());
 }
 
-TaskPool::TaskPool(unsigned workers) {
-  workers_.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+TaskPool::TaskPool(unsigned workers) : max_workers_(std::max(1u, workers)) {
+  workers_.reserve(max_workers_);
 }
 
 TaskPool::~TaskPool() {
@@ -30,6 +30,15 @@ void TaskPool::spawn(Task task) {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
     tasks_.push_back(std::move(task));
+    // Each thread costs a stack and, once it allocates, a heap arena of its
+    // own, which a pool started whole would pay for tasks that never overlap.
+    if (tasks_.size() > idle_ && workers_.size() < max_workers_) {
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        // No thread to be had now: the workers there are take it in turn.
+      }
+    }
   }
   wake_.notify_one();
 }
@@ -39,7 +48,9 @@ void TaskPool::work() {
     Task task;
     {
       std::unique_lock lock(mutex_);
+      ++idle_;
       wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      --idle_;
       if (stopping_) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();

@@ -15,6 +15,8 @@ class TaskPool {
  public:
   using Task = std::function<void()>;
 
+  // Up to `workers` threads, each started when a task finds every worker
+  // there is busy: a program whose tasks come one at a time runs one.
   explicit TaskPool(unsigned workers = default_worker_count());
   ~TaskPool();  // finishes running tasks, drops queued ones, joins
   TaskPool(const TaskPool&) = delete;
@@ -27,10 +29,13 @@ class TaskPool {
  private:
   void work();
 
+  const unsigned max_workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> tasks_;
   bool stopping_ = false;
+  // Workers waiting for a task.
+  std::size_t idle_ = 0;
   std::vector<std::thread> workers_;
 };
 
