@@ -75,7 +75,7 @@ std::string page_head() {
                      std::string(kPageColour) + R"( }</style>
 )") + qelvo::testing::kPageHarness +
          qelvo::bench::kPageTiming + qelvo::bench::kEchoHelpers + R"(<script>
-  const call = typeof window.__QELVO_INVOKE__ === 'function'
+  let call = typeof window.__QELVO_INVOKE__ === 'function'
       ? () => window.__QELVO_INVOKE__('greet', { name: 'World' })
       : () => echoCall(bareEcho);
 </script>
@@ -148,10 +148,17 @@ std::string bench_page() {
 // A realistic load for memory: the page's first 1,000 calls one after the
 // other, then 9,000 more, the driver reading the resident size after each
 // part while the page waits; then 100 rounds of 100 calls in flight at once.
-std::string memory_page() {
+// With `protocol_shapes`, the echo program's calls take the shapes that our
+// protocol fixes: a pair of callbacks as window properties, and the reply
+// script in its full form.
+std::string memory_page(bool protocol_shapes) {
   const int first = calls_per_run / 20, sequential = calls_per_run / 2;
   const int rounds = std::max(1, calls_per_run / 200);
-  return page_head() + R"(<script>
+  const std::string shapes =
+      protocol_shapes ? std::string(qelvo::bench::kProtocolShapes) +
+                            "<script>call = () => viaProperties(window, fullReply);</script>\n"
+                      : "";
+  return page_head() + shapes + R"(<script>
   (async () => {
     const first = )" +
          std::to_string(first) + ", sequential = " + std::to_string(sequential) +
@@ -289,7 +296,15 @@ struct MemoryFigures {
 // The programs run: ours, and the minimal echo program bare, with the
 // engine's web process sandbox (ours runs in it wherever it can start), and
 // with every engine feature that ours turns on (minimal_shell.cpp).
-enum class Program { kOurs, kMinimal, kMinimalSandboxed, kMinimalSameWork };
+// The last is the same-work program whose page calls in our protocol's own
+// shapes (memory_page).
+enum class Program {
+  kOurs,
+  kMinimal,
+  kMinimalSandboxed,
+  kMinimalSameWork,
+  kMinimalSameWorkProtocol
+};
 
 const char* name_of(Program program) {
   switch (program) {
@@ -301,6 +316,8 @@ const char* name_of(Program program) {
       return "minimal, sandboxed";
     case Program::kMinimalSameWork:
       return "minimal, same work";
+    case Program::kMinimalSameWorkProtocol:
+      return "minimal, same work, the protocol's shapes";
   }
   return "";
 }
@@ -363,7 +380,9 @@ class Bench {
     std::vector<std::string> arguments;
     if (which != Program::kOurs) arguments.push_back(address());
     if (which == Program::kMinimalSandboxed) arguments.push_back("--sandbox");
-    if (which == Program::kMinimalSameWork) arguments.push_back("--same-work");
+    if (which == Program::kMinimalSameWork || which == Program::kMinimalSameWorkProtocol) {
+      arguments.push_back("--same-work");
+    }
     auto variables = environment(home);
     // Our program marks its start-up phases only when asked to.
     variables["QELVO_STARTUP_MARKS"] = "1";
@@ -462,7 +481,7 @@ class Bench {
   }
 
   std::optional<MemoryFigures> memory_in(Program which, const std::filesystem::path& home) {
-    const std::string page = memory_page();
+    const std::string page = memory_page(which == Program::kMinimalSameWorkProtocol);
     std::atomic<pid_t> program_pid{-1};
     std::mutex mutex;
     std::map<std::string, long> resident_kib;  // by the page's "after"
@@ -507,27 +526,48 @@ void row(const std::string& figure, double ours, double baseline, const std::str
 
 }  // namespace
 
+// The memory load's rows against the same-work program, whose page calls
+// either like the bare echo or in our protocol's own shapes.
+void memory_rows(std::map<Program, std::vector<MemoryFigures>>& loads) {
+  const auto against = [&](double MemoryFigures::*member, Program baseline) {
+    return std::pair{median_of(loads[Program::kOurs], member), median_of(loads[baseline], member)};
+  };
+  char difference[64];
+  for (const auto& [baseline, name] :
+       {std::pair{Program::kMinimalSameWork, "the minimal program doing the same work"},
+        std::pair{Program::kMinimalSameWorkProtocol,
+                  "the same, its page calling in the protocol's shapes (callbacks as window "
+                  "properties, the full reply script)"}}) {
+    const auto [ours, base] = against(&MemoryFigures::in_flight_peak_mib, baseline);
+    std::snprintf(difference, sizeof difference, "<= +3 MiB (is %+.1f MiB)", ours - base);
+    row(std::string("memory: peak resident, 100 calls in flight, against ") + name, ours, base,
+        "MiB", difference);
+    for (const auto& [figure, member] :
+         {std::pair{"after the first 1,000 calls", &MemoryFigures::after_first_mib},
+          std::pair{"after 10,000", &MemoryFigures::after_sequential_mib}}) {
+      const auto [ours_now, base_now] = against(member, baseline);
+      std::snprintf(difference, sizeof difference, "(is %+.1f MiB)", ours_now - base_now);
+      row(std::string("memory: resident ") + figure + ", against " + name, ours_now, base_now,
+          "MiB", difference);
+    }
+  }
+}
+
 // `qelvo_engine_bench memory [runs]`: the realistic memory load alone, ours
 // and the same-work program in turn, each process's peak on standard error.
 int memory_only(Bench& bench, int runs) {
   print_processes = true;
   std::map<Program, std::vector<MemoryFigures>> loads;
   for (int i = 0; i < runs; ++i) {
-    for (const Program which : {Program::kOurs, Program::kMinimalSameWork}) {
+    for (const Program which :
+         {Program::kOurs, Program::kMinimalSameWork, Program::kMinimalSameWorkProtocol}) {
       std::fprintf(stderr, "%s, memory run %d:\n", name_of(which), i + 1);
       auto figures = bench.memory(which);
       if (!figures) return 1;
       loads[which].push_back(*figures);
     }
   }
-  const double ours = median_of(loads[Program::kOurs], &MemoryFigures::in_flight_peak_mib);
-  const double same_work =
-      median_of(loads[Program::kMinimalSameWork], &MemoryFigures::in_flight_peak_mib);
-  char difference[64];
-  std::snprintf(difference, sizeof difference, "<= +3 MiB (is %+.1f MiB)", ours - same_work);
-  row("memory: peak resident, 100 calls in flight, against the minimal program doing the same "
-      "work",
-      ours, same_work, "MiB", difference);
+  memory_rows(loads);
   return 0;
 }
 
@@ -559,7 +599,8 @@ int main(int argc, char** argv) {
   }
   std::map<Program, std::vector<MemoryFigures>> loads;
   for (int i = 0; i < runs; ++i) {
-    for (const Program which : {Program::kOurs, Program::kMinimal, Program::kMinimalSameWork}) {
+    for (const Program which : {Program::kOurs, Program::kMinimal, Program::kMinimalSameWork,
+                                Program::kMinimalSameWorkProtocol}) {
       auto figures = bench.memory(which);
       if (!figures) return 1;
       loads[which].push_back(*figures);
@@ -661,12 +702,7 @@ int main(int argc, char** argv) {
   row("memory: peak resident, 100 calls in flight, program and engine processes, against the "
       "bare minimal program",
       ours_in_flight, minimal_in_flight, "MiB", "(the engine's features)");
-  const double same_work_in_flight =
-      median_of(loads[Program::kMinimalSameWork], &MemoryFigures::in_flight_peak_mib);
-  std::snprintf(difference, sizeof difference, "<= +3 MiB (is %+.1f MiB)",
-                ours_in_flight - same_work_in_flight);
-  row("memory: the same, against the minimal program doing the same work", ours_in_flight,
-      same_work_in_flight, "MiB", difference);
+  memory_rows(loads);
   // Growth is a difference, so it is taken run by run before the median.
   const auto growth = [](const MemoryFigures& run) {
     return run.after_sequential_mib - run.after_first_mib;

@@ -43,4 +43,36 @@ inline constexpr const char* kEchoHelpers = R"(<script>
 </script>
 )";
 
+// The shapes that our page protocol fixes, for the echo program's page:
+// `fullForm` the reply script's full form as the shell writes it, calling
+// `callee` with `args`; `viaProperties(home, reply)` a pair of one-shot
+// callbacks as properties of `home`, each removing both, as the invoke
+// function makes them, with `reply(name)` the script posted for them
+// (`bareReply` a bare call, `fullReply` the full form).
+inline constexpr const char* kProtocolShapes = R"(<script>
+  const fullForm = (callee, args, id) => '\n    if (' + callee + ') { ' + callee + '(' + args +
+      ') } else { console.warn("[QelvoChat] Couldn\'t find callback id ' + id + ' in window. ' +
+      'This happens when the app is reloaded while the QelvoChat shell is running an ' +
+      'asynchronous operation.") }';
+  const bareReply = (name) => 'window["' + name + '"](' + echoGreeting + ')';
+  const fullReply = (name) => fullForm('window["' + name + '"]', echoGreeting, name.slice(1));
+  const viaProperties = (home, reply) => new Promise((resolve, reject) => {
+    const ids = crypto.getRandomValues(new Uint32Array(2));
+    const ok = '_' + ids[0], error = '_' + ids[1];
+    const define = (name, settle) => Object.defineProperty(home, name, {
+      value: (value) => {
+        Reflect.deleteProperty(home, ok);
+        Reflect.deleteProperty(home, error);
+        settle(value);
+      },
+      writable: false,
+      configurable: true,
+    });
+    define(ok, resolve);
+    define(error, reject);
+    echoPost(reply(ok));
+  });
+</script>
+)";
+
 }  // namespace qelvo::bench

@@ -12,33 +12,8 @@
 namespace qelvo::bench {
 
 inline std::string protocol_costs_page() {
-  return std::string(qelvo::testing::kPageHarness) + kPageTiming + kEchoHelpers + R"(<script>
-  // The reply script's full form, as the shell writes it, calling `callee`
-  // with `args`.
-  const fullForm = (callee, args, id) => '\n    if (' + callee + ') { ' + callee + '(' + args +
-      ') } else { console.warn("[QelvoChat] Couldn\'t find callback id ' + id + ' in window. ' +
-      'This happens when the app is reloaded while the QelvoChat shell is running an ' +
-      'asynchronous operation.") }';
-  const bareReply = (name) => 'window["' + name + '"](' + echoGreeting + ')';
-  const fullReply = (name) => fullForm('window["' + name + '"]', echoGreeting, name.slice(1));
-  // A pair of one-shot callbacks, each removing both, as the invoke function
-  // makes them.
-  const viaProperties = (home, reply) => new Promise((resolve, reject) => {
-    const ids = crypto.getRandomValues(new Uint32Array(2));
-    const ok = '_' + ids[0], error = '_' + ids[1];
-    const define = (name, settle) => Object.defineProperty(home, name, {
-      value: (value) => {
-        Reflect.deleteProperty(home, ok);
-        Reflect.deleteProperty(home, error);
-        settle(value);
-      },
-      writable: false,
-      configurable: true,
-    });
-    define(ok, resolve);
-    define(error, reject);
-    echoPost(reply(ok));
-  });
+  return std::string(qelvo::testing::kPageHarness) + kPageTiming + kEchoHelpers + kProtocolShapes +
+         R"(<script>
   const shapes = {
     bare: () => echoCall(bareEcho),
     fullReplyScript: () => echoCall((id) => fullForm('window.__echo', id + ',' + echoGreeting, id)),
