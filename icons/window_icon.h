@@ -14,4 +14,10 @@ inline constexpr uint32_t kWindowIconWidth = 500, kWindowIconHeight = 500;
 // valid for the whole run.
 std::span<const uint8_t> default_window_icon_rgba();
 
+// Lets the system take back the memory that reading the pixels made resident,
+// once the program holds the copy it keeps. They stay valid: read again, they
+// come back from the executable's file. Where the system has no such request,
+// nothing happens.
+void give_back_default_window_icon_pages();
+
 }  // namespace qelvo::icon

@@ -26,8 +26,12 @@ shell::WindowEntry main_window_entry() {
 
 shell::RgbaIcon default_window_icon() {
   const auto pixels = icon::default_window_icon_rgba();
-  return shell::RgbaIcon{std::vector<uint8_t>(pixels.begin(), pixels.end()), icon::kWindowIconWidth,
-                         icon::kWindowIconHeight};
+  shell::RgbaIcon copy{std::vector<uint8_t>(pixels.begin(), pixels.end()), icon::kWindowIconWidth,
+                       icon::kWindowIconHeight};
+  // The copy is the one the program keeps; the megabyte just read to make it
+  // need not stay resident beside it.
+  icon::give_back_default_window_icon_pages();
+  return copy;
 }
 
 }  // namespace

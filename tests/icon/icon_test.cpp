@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -110,6 +111,13 @@ TEST_F(IcoFile, EmbeddedIconIsTheBitmapFlippedWithRedAndBlueExchanged) {
     }
   }
   EXPECT_EQ(mismatches, 0u);
+}
+
+TEST(EmbeddedIcon, ReadsTheSameOnceItsPagesAreGivenBack) {
+  const std::span<const uint8_t> rgba = default_window_icon_rgba();
+  const std::vector<uint8_t> before(rgba.begin(), rgba.end());
+  give_back_default_window_icon_pages();
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), rgba.begin(), rgba.end()));
 }
 
 // Where Windows draws through the mask instead of alpha, a set bit keeps the
