@@ -58,8 +58,11 @@ constexpr unsigned char kPageRgb[3] = {0x2d, 0x6a, 0x4f};
 // program injected one, and otherwise posts the reply script itself for the
 // echo program to hand back.
 // The head both pages start with: `call()` is one greet round trip, through
-// the invoke function when the program injected one, else through the echo.
-std::string page_head() {
+// the invoke function when the program injected one, else through the echo;
+// with `protocol_shapes`, the echo's calls take the shapes that our protocol
+// fixes: a pair of callbacks as window properties, and the reply script in
+// its full form.
+std::string page_head(bool protocol_shapes) {
   return std::string(R"(<!doctype html><html><head><script>
   // A page that fails shows up in what the driver prints when a run stalls.
   window.addEventListener('error', (e) => fetch('/page-error/' + encodeURIComponent(e.message)));
@@ -79,11 +82,14 @@ std::string page_head() {
       ? () => window.__QELVO_INVOKE__('greet', { name: 'World' })
       : () => echoCall(bareEcho);
 </script>
-)";
+)" +
+         (protocol_shapes ? std::string(qelvo::bench::kProtocolShapes) +
+                                "<script>call = () => viaProperties(window, fullReply);</script>\n"
+                          : std::string());
 }
 
-std::string bench_page() {
-  return page_head() + R"(<script>
+std::string bench_page(bool protocol_shapes) {
+  return page_head(protocol_shapes) + R"(<script>
   (async () => {
     const calls = )" +
          std::to_string(calls_per_run) + R"(, batch = )" + std::to_string(kBatch) + R"(;
@@ -148,17 +154,10 @@ std::string bench_page() {
 // A realistic load for memory: the page's first 1,000 calls one after the
 // other, then 9,000 more, the driver reading the resident size after each
 // part while the page waits; then 100 rounds of 100 calls in flight at once.
-// With `protocol_shapes`, the echo program's calls take the shapes that our
-// protocol fixes: a pair of callbacks as window properties, and the reply
-// script in its full form.
 std::string memory_page(bool protocol_shapes) {
   const int first = calls_per_run / 20, sequential = calls_per_run / 2;
   const int rounds = std::max(1, calls_per_run / 200);
-  const std::string shapes =
-      protocol_shapes ? std::string(qelvo::bench::kProtocolShapes) +
-                            "<script>call = () => viaProperties(window, fullReply);</script>\n"
-                      : "";
-  return page_head() + shapes + R"(<script>
+  return page_head(protocol_shapes) + R"(<script>
   (async () => {
     const first = )" +
          std::to_string(first) + ", sequential = " + std::to_string(sequential) +
@@ -296,15 +295,20 @@ struct MemoryFigures {
 // The programs run: ours, and the minimal echo program bare, with the
 // engine's web process sandbox (ours runs in it wherever it can start), and
 // with every engine feature that ours turns on (minimal_shell.cpp).
-// The last is the same-work program whose page calls in our protocol's own
-// shapes (memory_page).
+// The last two are the bare and the same-work program whose page calls in our
+// protocol's own shapes (page_head).
 enum class Program {
   kOurs,
   kMinimal,
   kMinimalSandboxed,
   kMinimalSameWork,
+  kMinimalProtocol,
   kMinimalSameWorkProtocol
 };
+
+bool calls_in_protocol_shapes(Program program) {
+  return program == Program::kMinimalProtocol || program == Program::kMinimalSameWorkProtocol;
+}
 
 const char* name_of(Program program) {
   switch (program) {
@@ -316,6 +320,8 @@ const char* name_of(Program program) {
       return "minimal, sandboxed";
     case Program::kMinimalSameWork:
       return "minimal, same work";
+    case Program::kMinimalProtocol:
+      return "minimal, the protocol's shapes";
     case Program::kMinimalSameWorkProtocol:
       return "minimal, same work, the protocol's shapes";
   }
@@ -394,7 +400,7 @@ class Bench {
                                    const std::filesystem::path& home) {
     std::mutex mutex;
     std::map<std::string, Clock::time_point> first_seen;
-    const std::string page = bench_page();
+    const std::string page = bench_page(calls_in_protocol_shapes(which));
     LoopbackServer server(QELVO_BENCH_PORT, [&](const HttpRequest& request) {
       {
         std::lock_guard lock(mutex);
@@ -481,7 +487,7 @@ class Bench {
   }
 
   std::optional<MemoryFigures> memory_in(Program which, const std::filesystem::path& home) {
-    const std::string page = memory_page(which == Program::kMinimalSameWorkProtocol);
+    const std::string page = memory_page(calls_in_protocol_shapes(which));
     std::atomic<pid_t> program_pid{-1};
     std::mutex mutex;
     std::map<std::string, long> resident_kib;  // by the page's "after"
@@ -585,16 +591,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (memory_alone) return memory_only(bench, runs);
-  std::vector<RunFigures> ours, minimal;
+  std::vector<RunFigures> ours, minimal, minimal_protocol;
   for (int i = 0; i < runs; ++i) {
-    // Alternating, so that a slow moment of the machine hits both.
-    for (const Program which : {Program::kOurs, Program::kMinimal}) {
+    // Alternating, so that a slow moment of the machine hits all of them.
+    for (const Program which : {Program::kOurs, Program::kMinimal, Program::kMinimalProtocol}) {
       auto figures = bench.run(which);
       if (!figures) return 1;
       std::fprintf(stderr, "%s run %d: first script %.0f ms, first reply %.0f ms, %.1f us/call\n",
                    name_of(which), i + 1, figures->to_first_script_ms, figures->to_first_reply_ms,
                    figures->sequential_per_call_us);
-      (which == Program::kOurs ? ours : minimal).push_back(*figures);
+      (which == Program::kOurs      ? ours
+       : which == Program::kMinimal ? minimal
+                                    : minimal_protocol)
+          .push_back(*figures);
     }
   }
   std::map<Program, std::vector<MemoryFigures>> loads;
@@ -645,6 +654,16 @@ int main(int argc, char** argv) {
        "us", "");
   both("engine: greet round trip, 20,000 at once, calls per second",
        &RunFigures::concurrent_per_second, "/s", ">= 0.85");
+  // Against the echo whose page calls in the protocol's shapes: what is left
+  // is the shell's own.
+  for (const auto& [figure, member] :
+       {std::pair{"sequential, per call", &RunFigures::sequential_per_call_us},
+        std::pair{"20,000 at once, calls per second", &RunFigures::concurrent_per_second}}) {
+    row(std::string("engine: greet round trip, ") + figure +
+            ", against the echo calling in the protocol's shapes",
+        median_of(ours, member), median_of(minimal_protocol, member),
+        member == &RunFigures::sequential_per_call_us ? "us" : "/s", "(where the time goes)");
+  }
   both("engine: issuing those 20,000 calls in the page, per call", &RunFigures::issue_us, "us",
        "<= 1.3");
   const auto& ours_starts = starts[Program::kOurs];
