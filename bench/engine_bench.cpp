@@ -534,9 +534,10 @@ void row(const std::string& figure, double ours, double baseline, const std::str
 
 // The memory load's rows against the same-work program, whose page calls
 // either like the bare echo or in our protocol's own shapes.
-void memory_rows(std::map<Program, std::vector<MemoryFigures>>& loads) {
+void memory_rows(const std::map<Program, std::vector<MemoryFigures>>& loads) {
   const auto against = [&](double MemoryFigures::*member, Program baseline) {
-    return std::pair{median_of(loads[Program::kOurs], member), median_of(loads[baseline], member)};
+    return std::pair{median_of(loads.at(Program::kOurs), member),
+                     median_of(loads.at(baseline), member)};
   };
   char difference[64];
   for (const auto& [baseline, name] :
@@ -560,7 +561,8 @@ void memory_rows(std::map<Program, std::vector<MemoryFigures>>& loads) {
 }
 
 // `qelvo_engine_bench memory [runs]`: the realistic memory load alone, ours
-// and the same-work program in turn, each process's peak on standard error.
+// and the same-work program calling either way in turn, each process's peak
+// on standard error.
 int memory_only(Bench& bench, int runs) {
   print_processes = true;
   std::map<Program, std::vector<MemoryFigures>> loads;
@@ -591,7 +593,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (memory_alone) return memory_only(bench, runs);
-  std::vector<RunFigures> ours, minimal, minimal_protocol;
+  std::map<Program, std::vector<RunFigures>> full_runs;
   for (int i = 0; i < runs; ++i) {
     // Alternating, so that a slow moment of the machine hits all of them.
     for (const Program which : {Program::kOurs, Program::kMinimal, Program::kMinimalProtocol}) {
@@ -600,12 +602,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s run %d: first script %.0f ms, first reply %.0f ms, %.1f us/call\n",
                    name_of(which), i + 1, figures->to_first_script_ms, figures->to_first_reply_ms,
                    figures->sequential_per_call_us);
-      (which == Program::kOurs      ? ours
-       : which == Program::kMinimal ? minimal
-                                    : minimal_protocol)
-          .push_back(*figures);
+      full_runs[which].push_back(*figures);
     }
   }
+  const auto& ours = full_runs[Program::kOurs];
+  const auto& minimal = full_runs[Program::kMinimal];
   std::map<Program, std::vector<MemoryFigures>> loads;
   for (int i = 0; i < runs; ++i) {
     for (const Program which : {Program::kOurs, Program::kMinimal, Program::kMinimalSameWork,
@@ -661,7 +662,7 @@ int main(int argc, char** argv) {
         std::pair{"20,000 at once, calls per second", &RunFigures::concurrent_per_second}}) {
     row(std::string("engine: greet round trip, ") + figure +
             ", against the echo calling in the protocol's shapes",
-        median_of(ours, member), median_of(minimal_protocol, member),
+        median_of(ours, member), median_of(full_runs[Program::kMinimalProtocol], member),
         member == &RunFigures::sequential_per_call_us ? "us" : "/s", "(where the time goes)");
   }
   both("engine: issuing those 20,000 calls in the page, per call", &RunFigures::issue_us, "us",

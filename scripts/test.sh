@@ -66,7 +66,7 @@ failed_tests_summary() {
     [ -f "$log" ] || continue
     awk -v file="$log" '
       /^The following tests FAILED:/ { keep = 0; tail = 1 }
-      / Test +#[0-9]+: .*(\*\*\*|[(]Failed[)]|Not Run)/ { if (!shown++) print "== failed in " file ":"; keep = 1 }
+      / Test +#[0-9]+: .*\*\*\*/ { if (!shown++) print "== failed in " file ":"; keep = 1 }
       keep && /^ *(Start +[0-9]+:|[0-9]+\/[0-9]+ Test +#[0-9]+: .* Passed)/ { keep = 0 }
       keep || tail { print }
     ' "$log"

@@ -370,17 +370,17 @@ gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 void GtkNativeWindow::forget_shortcuts() {
   if (!shortcuts_) return;
   // The entry lives on in the window's widgets until they go.
-  if (GtkWidget* entry = shortcuts_->find_entry())
+  if (GtkWidget* entry = shortcuts_->find_entry()) {
     g_signal_handlers_disconnect_by_data(entry, this);
+  }
   shortcuts_.reset();
 }
 
 bool GtkNativeWindow::has_focus() const {
   if (destroyed_) return false;
   if (web_view_ && gtk_widget_has_focus(GTK_WIDGET(web_view_))) return true;
-  if (shortcuts_ && shortcuts_->find_entry() && gtk_widget_has_focus(shortcuts_->find_entry())) {
-    return true;
-  }
+  GtkWidget* find_entry = shortcuts_ ? shortcuts_->find_entry() : nullptr;
+  if (find_entry && gtk_widget_has_focus(find_entry)) return true;
   for (WebKitWebView* page : own_page_views()) {
     if (page && gtk_widget_has_focus(GTK_WIDGET(page))) return true;
   }
